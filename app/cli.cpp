@@ -1,0 +1,51 @@
+#include "cli.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace vofont {
+
+std::string version_banner() {
+  return std::string(kAppName) + " " + std::string(kVersion) + " " + std::string(kChannel);
+}
+
+std::string usage_text() {
+  return "Usage: vofont [FLAG]\n"
+         "\n"
+         "Volmek Font — font manager + font intelligence.\n"
+         "\n"
+         "Flags:\n"
+         "  --version            print the version banner and exit\n"
+         "  --help               print this text and exit\n"
+         "\n"
+         "Environment:\n"
+         "  VOFONT_FONT_DIRS       extra font folders, separated by ':'\n"
+         "  VOFONT_DATA_DIR        user data folder (default $XDG_DATA_HOME/Volmek/VoFont,\n"
+         "                         or ~/.local/share/Volmek/VoFont)\n"
+         "  VOFONT_TRACE_STARTUP   '1' writes start-up diagnostics to standard error\n"
+         "  VOFONT_SCREENSHOT_DIR  folder for scripted screenshots (window 1646x1067)\n"
+         "  VOFONT_CAPTURE_IMAGES  screenshot scenes to capture\n"
+         "  VO_NO_SPLASH           skip the splash screen\n";
+}
+
+int find_flag(const std::vector<std::string>& args, std::string_view flag) {
+  for (std::size_t i = 1; i < args.size(); ++i)
+    if (args[i] == flag) return static_cast<int>(i);
+  return -1;
+}
+
+int run_main(const std::vector<std::string>& args) {
+  if (find_flag(args, "--version") >= 0) {
+    std::cout << version_banner() << '\n';
+    return 0;
+  }
+  if (find_flag(args, "--help") >= 0) {
+    std::cout << usage_text();
+    return 0;
+  }
+  // The window is not built yet: a start without a known flag explains itself.
+  std::cerr << usage_text();
+  return 2;
+}
+
+}  // namespace vofont

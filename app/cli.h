@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vofont {
+
+inline constexpr std::string_view kAppName = "Volmek Font";
+inline constexpr std::string_view kVersion = "0.1.0 r3";
+inline constexpr std::string_view kChannel = "Alpha";
+
+// "Volmek Font 0.1.0 r3 Alpha"
+std::string version_banner();
+std::string usage_text();
+
+// Index of the first argument equal to `flag` (whole bytes), or -1. Index 0 (the
+// program path) is never a flag.
+int find_flag(const std::vector<std::string>& args, std::string_view flag);
+
+// The process entry: picks the run mode from the arguments and returns the exit status.
+int run_main(const std::vector<std::string>& args);
+
+}  // namespace vofont

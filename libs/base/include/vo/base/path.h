@@ -1,0 +1,19 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace vo::base {
+
+// Total order over paths comparing component by component, each as raw bytes
+// ("path order"): "/a/b" < "/a/b/c" < "/a/b-c" because "b" < "b-c".
+int compare_paths(const std::filesystem::path& a, const std::filesystem::path& b);
+struct PathLess {
+  bool operator()(const std::filesystem::path& a, const std::filesystem::path& b) const {
+    return compare_paths(a, b) < 0;
+  }
+};
+
+// Display text of a path: its bytes as UTF-8, invalid sequences replaced by U+FFFD.
+std::string display(const std::filesystem::path& p);
+
+}  // namespace vo::base

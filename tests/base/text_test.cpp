@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "vo/base/path.h"
+#include "vo/base/unicode.h"
+#include "vo/base/utf8.h"
+
+using namespace vo::base;
+
+TEST(Utf8, DecodesValidAndReplacesInvalid) {
+  struct Case {
+    std::string in;
+    std::u32string out;
+  };
+  const Case cases[] = {
+      {"a\xC3\xA9", U"a\u00E9"},
+      {"\xD8\xB9", U"\u0639"},
+      {"\xF0\x9F\x98\x80", U"\U0001F600"},
+      {"\xC3", U"\uFFFD"},                       // truncated
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},             // overlong
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},   // surrogate
+      {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+      {"\xE2\x82x", U"\uFFFDx"},                 // maximal subpart then ASCII
+      {"\xFF", U"\uFFFD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_u32(c.in), c.out) << c.in;
+}
+
+TEST(Utf8, EncodeRoundTripsAndRejectsSurrogates) {
+  const std::u32string s = U"x\u00DF\u0628\uFFFF\U00010000\U0010FFFF";
+  EXPECT_EQ(to_u32(to_utf8(s)), s);
+  EXPECT_EQ(to_utf8(char32_t{0xD800}), "\xEF\xBF\xBD");
+  EXPECT_TRUE(is_valid_utf8(to_utf8(s)));
+  EXPECT_TRUE(is_valid_utf8("\xEF\xBF\xBD"));
+  EXPECT_FALSE(is_valid_utf8("a\x80"));
+  EXPECT_EQ(count_chars("\xD8\xB9x\xC3"), 3u);
+}
+
+TEST(Unicode, Properties) {
+  EXPECT_TRUE(is_alphabetic(U'\u0639'));
+  EXPECT_FALSE(is_alphabetic(U'5'));
+  EXPECT_TRUE(is_alphanumeric(U'\u0665'));  // Arabic-Indic five
+  EXPECT_TRUE(is_alphanumeric(U'\u00BD'));  // vulgar fraction one half is numeric
+  EXPECT_FALSE(is_alphanumeric(U'-'));
+  EXPECT_TRUE(is_white_space(U'\u00A0'));
+  EXPECT_TRUE(is_white_space(U'\u3000'));
+  EXPECT_FALSE(is_white_space(U'\u200B'));
+  EXPECT_EQ(bidi_class(U'\u0628'), BidiClass::AL);
+  EXPECT_EQ(bidi_class(U'\u05D0'), BidiClass::R);
+  EXPECT_EQ(bidi_class(U'a'), BidiClass::L);
+  EXPECT_EQ(bidi_class(U'\u0661'), BidiClass::AN);
+  EXPECT_EQ(bidi_class(U'\u2067'), BidiClass::RLI);
+}
+
+TEST(Unicode, FullLowerCasing) {
+  EXPECT_EQ(to_lower("FRENCH"), "french");
+  EXPECT_EQ(to_lower("Français"), "français");
+  EXPECT_EQ(to_lower("\xC4\xB0"), "i\xCC\x87");  // U+0130 -> i + combining dot
+  EXPECT_EQ(to_lower(U'\u0130'), U"i\u0307");
+  EXPECT_EQ(to_lower("ΣΑΣ"), "σας");             // final sigma in context
+  EXPECT_EQ(to_lower("\xD8\xB9"), "\xD8\xB9");
+  EXPECT_EQ(ascii_lower("ÄB"), "Äb");
+}
+
+TEST(Unicode, Trim) {
+  EXPECT_EQ(trim("  Fran\xC3\xA7" "ais \t\n"), "Fran\xC3\xA7" "ais");
+  EXPECT_EQ(trim("\xE3\x80\x80x\xC2\xA0"), "x");
+  EXPECT_EQ(trim(" \t "), "");
+}
+
+TEST(Path, ComponentOrderAndDisplay) {
+  EXPECT_LT(compare_paths("/a/b", "/a/b/c"), 0);
+  EXPECT_LT(compare_paths("/a/b/c", "/a/b-c"), 0);  // plain string order would say otherwise
+  EXPECT_GT(compare_paths("/a/b-c", "/a/b/c"), 0);
+  EXPECT_EQ(compare_paths("/x/y", "/x/y"), 0);
+  EXPECT_LT(compare_paths("/a/Z", "/a/a"), 0);
+  EXPECT_GT(compare_paths("/a/\xC3\xA9", "/a/z"), 0);  // bytes compare unsigned
+  EXPECT_EQ(display(std::filesystem::path("/f/\xFF.ttf")), "/f/\xEF\xBF\xBD.ttf");
+}
