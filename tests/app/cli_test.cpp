@@ -14,7 +14,7 @@ TEST(Cli, FlagsAreWholeByteStrings) {
   EXPECT_EQ(find_flag({"vofont", "--help"}, "--version"), -1);
 }
 
-TEST(Cli, VersionAndHelpExitZeroAndBareStartExitsTwo) {
+TEST(Cli, VersionAndHelpExitZero) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(vofont::run_main({"vofont", "x", "--version", "y"}), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Volmek Font 0.1.0 r3 Alpha\n");
