@@ -1,0 +1,240 @@
+#include "vo/langs/profile.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "json_read.h"
+#include "vo/base/unicode.h"
+#include "vo/langs/catalogue.h"
+
+namespace vo::langs {
+namespace {
+
+std::optional<std::string> normalized_code(std::string_view text) {
+  if (auto code = normalize(text)) return std::string(*code);
+  return std::nullopt;
+}
+
+// What a user typed or a button carries: a code or tag first, then a language name.
+std::optional<std::string> code_of_text(std::string_view text) {
+  if (auto code = normalized_code(text)) return code;
+  if (auto row = find(text)) return std::string(row->code);
+  return std::nullopt;
+}
+
+std::optional<std::size_t> index_of_code(const std::vector<ProfileEntry>& entries,
+                                         std::string_view code) {
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].code == code) return i;
+  return std::nullopt;
+}
+
+std::unexpected<Error> json_error(std::string description) {
+  return std::unexpected(Error::json(std::move(description)));
+}
+
+std::string type_name(const nlohmann::json& v) { return v.type_name(); }
+
+Result<EntrySource> read_source(const nlohmann::json& v) {
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    if (s == "added") return EntrySource::added();
+    return json_error("unknown variant `" + s + "`, expected `added` or `detected`");
+  }
+  if (!v.is_object())
+    return json_error("invalid type: " + type_name(v) + ", expected a source");
+  if (v.size() != 1 || !v.contains("detected"))
+    return json_error("invalid source: expected an object with the single key `detected`");
+  const auto& d = v.at("detected");
+  if (!d.is_string())
+    return json_error("invalid type: " + type_name(d) + ", expected a detection source");
+  const auto& s = d.get_ref<const std::string&>();
+  if (auto src = detect_source_from_string(s)) return EntrySource::detected(*src);
+  return json_error("unknown variant `" + s + "`, expected one of `os`, `input`, `locale`");
+}
+
+}  // namespace
+
+std::string_view to_string(DetectSource s) {
+  switch (s) {
+    case DetectSource::Os: return "os";
+    case DetectSource::Input: return "input";
+    case DetectSource::Locale: return "locale";
+  }
+  return "os";
+}
+
+std::optional<DetectSource> detect_source_from_string(std::string_view s) {
+  if (s == "os") return DetectSource::Os;
+  if (s == "input") return DetectSource::Input;
+  if (s == "locale") return DetectSource::Locale;
+  return std::nullopt;
+}
+
+Profile Profile::from_detected(const std::vector<Detected>& detected) {
+  Profile p;
+  for (const auto& d : detected) {
+    auto code = normalized_code(d.code);
+    if (!code || index_of_code(p.entries, *code)) continue;
+    p.entries.push_back({std::move(*code), EntrySource::detected(d.source)});
+  }
+  return p;
+}
+
+Profile Profile::from_detected_with_fallback(const std::vector<Detected>& detected,
+                                             std::optional<std::string_view> fallback) {
+  Profile p = from_detected(detected);
+  if (!p.entries.empty()) return p;
+  if (fallback) {
+    if (auto code = normalized_code(*fallback))
+      p.entries.push_back({std::move(*code), EntrySource::detected(DetectSource::Os)});
+  }
+  if (!index_of_code(p.entries, "en"))
+    p.entries.push_back({"en", EntrySource::detected(DetectSource::Os)});
+  return p;
+}
+
+void Profile::redetect_merge(const std::vector<Detected>& detected) {
+  for (const auto& d : detected) {
+    auto code = normalized_code(d.code);
+    if (!code) continue;
+    if (auto i = index_of_code(entries, *code)) {
+      if (!entries[*i].source.is_added()) entries[*i].source = EntrySource::detected(d.source);
+    } else {
+      entries.push_back({std::move(*code), EntrySource::detected(d.source)});
+    }
+  }
+}
+
+std::optional<std::size_t> Profile::find_entry_index(std::string_view text) const {
+  const std::string_view trimmed = vo::base::trim(text);
+  if (auto i = index_of_code(entries, trimmed)) return i;
+  auto code = code_of_text(trimmed);
+  if (!code) return std::nullopt;
+  return index_of_code(entries, *code);
+}
+
+Status Profile::add(std::string_view text) {
+  auto code = code_of_text(vo::base::trim(text));
+  if (!code) return std::unexpected(Error::unknown_language(std::string(text)));
+  if (auto i = index_of_code(entries, *code)) {
+    entries[*i].source = EntrySource::added();
+  } else {
+    entries.push_back({std::move(*code), EntrySource::added()});
+  }
+  return {};
+}
+
+Status Profile::remove(std::string_view text) {
+  auto i = find_entry_index(text);
+  if (!i) return std::unexpected(Error::not_in_profile(std::string(text)));
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*i));
+  return {};
+}
+
+Status Profile::move_up(std::string_view text) {
+  auto i = find_entry_index(text);
+  if (!i) return std::unexpected(Error::not_in_profile(std::string(text)));
+  if (*i > 0) std::swap(entries[*i], entries[*i - 1]);
+  return {};
+}
+
+Status Profile::move_down(std::string_view text) {
+  auto i = find_entry_index(text);
+  if (!i) return std::unexpected(Error::not_in_profile(std::string(text)));
+  if (*i + 1 < entries.size()) std::swap(entries[*i], entries[*i + 1]);
+  return {};
+}
+
+Result<std::string> Profile::to_json() const {
+  try {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& e : entries) {
+      nlohmann::ordered_json item;
+      item["code"] = e.code;
+      if (e.source.is_added()) {
+        item["source"] = "added";
+      } else {
+        nlohmann::ordered_json src;
+        src["detected"] = std::string(to_string(e.source.detected_from));
+        item["source"] = std::move(src);
+      }
+      list.push_back(std::move(item));
+    }
+    nlohmann::ordered_json doc;
+    doc["entries"] = std::move(list);
+    doc["max_sample_lines"] = max_sample_lines;
+    return doc.dump(2);
+  } catch (const nlohmann::json::exception& e) {
+    return json_error(e.what());
+  }
+}
+
+Result<Profile> Profile::from_json(std::string_view text) {
+  auto parsed = detail::parse_json_strict(text);
+  if (!parsed) return json_error(std::move(parsed.error()));
+  const nlohmann::json& doc = *parsed;
+  if (!doc.is_object())
+    return json_error("invalid type: " + type_name(doc) + ", expected a profile object");
+
+  // Decode the whole document before any code is looked at, so that a malformed file is
+  // always a JSON error whatever its codes are.
+  struct Raw {
+    std::string code;
+    EntrySource source;
+  };
+  std::vector<Raw> raw;
+  std::uint8_t lines = kDefaultSampleLines;
+  if (auto it = doc.find("entries"); it != doc.end()) {
+    if (!it->is_array())
+      return json_error("invalid type: " + type_name(*it) + ", expected an array of entries");
+    for (const auto& item : *it) {
+      if (!item.is_object())
+        return json_error("invalid type: " + type_name(item) + ", expected an entry object");
+      auto code = item.find("code");
+      if (code == item.end()) return json_error("missing field `code`");
+      if (!code->is_string())
+        return json_error("invalid type: " + type_name(*code) + ", expected a string for `code`");
+      auto src = item.find("source");
+      if (src == item.end()) return json_error("missing field `source`");
+      auto source = read_source(*src);
+      if (!source) return std::unexpected(source.error());
+      raw.push_back({code->get<std::string>(), *source});
+    }
+  }
+  if (auto it = doc.find("max_sample_lines"); it != doc.end()) {
+    if (!it->is_number_integer())
+      return json_error("invalid type: " + type_name(*it) +
+                        ", expected an integer for `max_sample_lines`");
+    const bool negative = it->is_number_integer() && !it->is_number_unsigned() &&
+                          it->get<std::int64_t>() < 0;
+    if (negative || it->get<std::uint64_t>() > 255)
+      return json_error("invalid value: " + it->dump() +
+                        " for `max_sample_lines`, expected an integer from 0 to 255");
+    lines = static_cast<std::uint8_t>(it->get<std::uint64_t>());
+  }
+
+  Profile p;
+  p.max_sample_lines = lines == 0 ? kDefaultSampleLines : lines;
+  for (auto& r : raw) {
+    auto code = normalized_code(r.code);
+    if (!code) return std::unexpected(Error::unknown_language(r.code));
+    if (auto i = index_of_code(p.entries, *code)) {
+      if (r.source.is_added()) p.entries[*i].source = EntrySource::added();
+      continue;
+    }
+    p.entries.push_back({std::move(*code), r.source});
+  }
+  return p;
+}
+
+std::vector<std::string> Profile::codes() const {
+  std::vector<std::string> out;
+  out.reserve(entries.size());
+  for (const auto& e : entries) out.push_back(e.code);
+  return out;
+}
+
+}  // namespace vo::langs
