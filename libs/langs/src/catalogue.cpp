@@ -1,0 +1,271 @@
+#include "vo/langs/catalogue.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "vo/base/unicode.h"
+
+namespace vo::langs {
+
+namespace generated {
+// Generated from CLDR: one code-point array per language and kGeneratedExemplars.
+#include "vo/data/exemplars.inc"
+}  // namespace generated
+
+static_assert(generated::kGeneratedExemplarVersion == kExemplarDataVersion,
+              "exemplar data and its version constant disagree");
+static_assert(std::size(generated::kGeneratedExemplars) == kLanguageCount);
+
+constexpr std::array<LanguageEntry, kLanguageCount> kCatalogue = {{
+    {"ar", "Arabic", "العربية", "العربية", "Arab",
+     "نص حكيم له سر قاطع وذو شأن عظيم مكتوب على ثوب أخضر ومغلف بجلد أزرق",
+     "Known Arabic pangram (all 28 letters), common in Arabic type specimens",
+     true},
+    {"en", "English", "الإنجليزية", "English", "Latn",
+     "The quick brown fox jumps over the lazy dog",
+     "Traditional English pangram",
+     false},
+    {"fr", "French", "الفرنسية", "Français", "Latn",
+     "Portez ce vieux whisky au juge blond qui fume",
+     "Classic French pangram",
+     false},
+    {"fa", "Persian", "الفارسية", "فارسی", "Arab",
+     "بنی آدم اعضای یکدیگرند که در آفرینش ز یک گوهرند",
+     "Verse by Saadi from his Golestan (1258), known as Bani Adam",
+     true},
+    {"ur", "Urdu", "الأردية", "اردو", "Arab",
+     "اردو ایک خوبصورت زبان ہے",
+     "Simple sentence: “Urdu is a beautiful language”",
+     true},
+    {"he", "Hebrew", "العبرية", "עברית", "Hebr",
+     "דג סקרן שט בים מאוכזב ולפתע מצא חברה",
+     "Well-known Hebrew pangram",
+     true},
+    {"de", "German", "الألمانية", "Deutsch", "Latn",
+     "Victor jagt zwölf Boxkämpfer quer über den großen Sylter Deich",
+     "Classic German pangram",
+     false},
+    {"es", "Spanish", "الإسبانية", "Español", "Latn",
+     "El veloz murciélago hindú comía feliz cardillo y kiwi",
+     "Classic Spanish pangram",
+     false},
+    {"it", "Italian", "الإيطالية", "Italiano", "Latn",
+     "Quel vituperabile xenofobo zelante assaggia il whisky ed esclama: alleluja!",
+     "Known Italian pangram",
+     false},
+    {"pt", "Portuguese", "البرتغالية", "Português", "Latn",
+     "Zebras caolhas de Java querem passar fax para moças gigantes de New York",
+     "Known Brazilian Portuguese pangram",
+     false},
+    {"tr", "Turkish", "التركية", "Türkçe", "Latn",
+     "Pijamalı hasta yağız şoföre çabucak güvendi",
+     "Known Turkish pangram",
+     false},
+    {"ru", "Russian", "الروسية", "Русский", "Cyrl",
+     "Съешь же ещё этих мягких французских булок, да выпей чаю",
+     "Classic Russian pangram",
+     false},
+    {"uk", "Ukrainian", "الأوكرانية", "Українська", "Cyrl",
+     "Чуєш їх, доцю, га? Кумедна ж ти, прощайся без ґольфів!",
+     "Known Ukrainian pangram",
+     false},
+    {"el", "Greek", "اليونانية", "Ελληνικά", "Grek",
+     "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία",
+     "Known Greek pangram",
+     false},
+    {"hi", "Hindi", "الهندية", "हिन्दी", "Deva",
+     "नमस्ते, आप कैसे हैं?",
+     "Common greeting: “Hello, how are you?”",
+     false},
+    {"bn", "Bengali", "البنغالية", "বাংলা", "Beng",
+     "আমি বাংলায় গান গাই",
+     "Title of the well-known Bengali song “I sing in Bangla” by Pratul Mukhopadhyay",
+     false},
+    {"ta", "Tamil", "التاميلية", "தமிழ்", "Taml",
+     "யாதும் ஊரே யாவரும் கேளிர்",
+     "Verse by Kaniyan Pungundranar, poem 192 of the Purananuru anthology",
+     false},
+    {"th", "Thai", "التايلاندية", "ไทย", "Thai",
+     "สวัสดีครับ ยินดีที่ได้รู้จัก",
+     "Common greeting: “Hello, nice to meet you”",
+     false},
+    {"zh-Hans", "Chinese (Simplified)", "الصينية (المبسطة)", "简体中文", "Hans",
+     "我能吞下玻璃而不伤身体。",
+     "“I can eat glass” sentence (multilingual test collection)",
+     false},
+    {"zh-Hant", "Chinese (Traditional)", "الصينية (التقليدية)", "繁體中文", "Hant",
+     "我能吞下玻璃而不傷身體。",
+     "“I can eat glass” sentence (multilingual test collection)",
+     false},
+    {"ja", "Japanese", "اليابانية", "日本語", "Jpan",
+     "いろはにほへと ちりぬるを わかよたれそ つねならむ",
+     "Iroha poem, first lines (classical kana pangram)",
+     false},
+    {"ko", "Korean", "الكورية", "한국어", "Kore",
+     "다람쥐 헌 쳇바퀴에 타고파",
+     "Known Korean pangram",
+     false},
+    {"am", "Amharic", "الأمهرية", "አማርኛ", "Ethi",
+     "ሰላም ለዓለም",
+     "Common phrase: “Peace to the world”",
+     false},
+    {"hy", "Armenian", "الأرمنية", "Հայերեն", "Armn",
+     "Բարև Ձեզ, Հայաստան",
+     "Common greeting: “Hello, Armenia”",
+     false},
+    {"ka", "Georgian", "الجورجية", "ქართული", "Geor",
+     "გამარჯობა, საქართველო",
+     "Common greeting: “Hello, Georgia”",
+     false},
+    {"ms", "Malay", "الملايوية", "Bahasa Melayu", "Latn",
+     "Selamat pagi, apa khabar?",
+     "Common greeting: “Good morning, how are you?”",
+     false},
+    {"id", "Indonesian", "الإندونيسية", "Bahasa Indonesia", "Latn",
+     "Selamat pagi, apa kabar?",
+     "Common greeting: “Good morning, how are you?”",
+     false},
+    {"sw", "Swahili", "السواحلية", "Kiswahili", "Latn",
+     "Habari za asubuhi? Karibu sana.",
+     "Common greeting: “Good morning? You are very welcome.”",
+     false},
+    {"vi", "Vietnamese", "الفيتنامية", "Tiếng Việt", "Latn",
+     "Tôi có thể ăn thủy tinh mà không hại gì.",
+     "“I can eat glass” sentence (multilingual test collection)",
+     false},
+    {"pl", "Polish", "البولندية", "Polski", "Latn",
+     "Pchnąć w tę łódź jeża lub ośm skrzyń fig",
+     "Classic Polish pangram",
+     false},
+    {"nl", "Dutch", "الهولندية", "Nederlands", "Latn",
+     "Pa’s wijze lynx bezag vroom het fikse aquaduct",
+     "Known Dutch pangram",
+     false},
+}};
+
+constexpr std::array<Exemplar, kLanguageCount> kExemplars = [] {
+  std::array<Exemplar, kLanguageCount> rows{};
+  std::copy(std::begin(generated::kGeneratedExemplars), std::end(generated::kGeneratedExemplars), rows.begin());
+  return rows;
+}();
+
+namespace {
+
+constexpr bool tables_agree() {
+  for (std::size_t i = 0; i < kLanguageCount; ++i) {
+    if (kCatalogue[i].code != kExemplars[i].code || kCatalogue[i].script != kExemplars[i].script) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(tables_agree(), "catalogue and exemplar rows must describe the same languages");
+
+bool is_ascii_alnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Full lower-cased code, English and native names, computed once.
+struct LoweredNames {
+  std::string code, english, native;
+};
+const std::array<LoweredNames, kLanguageCount>& lowered_names() {
+  static const std::array<LoweredNames, kLanguageCount> names = [] {
+    std::array<LoweredNames, kLanguageCount> out;
+    for (std::size_t i = 0; i < kLanguageCount; ++i) {
+      out[i] = {base::to_lower(kCatalogue[i].code), base::to_lower(kCatalogue[i].english_name),
+                base::to_lower(kCatalogue[i].native_name)};
+    }
+    return out;
+  }();
+  return names;
+}
+
+}  // namespace
+
+std::optional<std::size_t> index_of(std::string_view code) {
+  for (std::size_t i = 0; i < kLanguageCount; ++i) {
+    if (kCatalogue[i].code == code) return i;
+  }
+  return std::nullopt;
+}
+
+const LanguageEntry* get(std::string_view code) {
+  auto i = index_of(code);
+  return i ? &kCatalogue[*i] : nullptr;
+}
+
+const Exemplar* get_exemplar(std::string_view code) {
+  auto i = index_of(code);
+  return i ? &kExemplars[*i] : nullptr;
+}
+
+std::optional<std::string_view> normalize(std::string_view locale) {
+  std::string_view s = base::trim(locale);
+  if (s.empty()) return std::nullopt;
+  // A modifier ("@euro") goes first, then the encoding (".UTF-8").
+  s = s.substr(0, s.find('@'));
+  s = s.substr(0, s.find('.'));
+  if (s.empty()) return std::nullopt;
+
+  std::string tag = base::ascii_lower(s);
+  std::replace(tag.begin(), tag.end(), '_', '-');
+  if (tag == "c" || tag == "posix") return std::nullopt;
+
+  std::vector<std::string_view> parts;
+  std::string_view rest = tag;
+  for (;;) {
+    std::size_t dash = rest.find('-');
+    std::string_view part = rest.substr(0, dash);
+    if (part.empty() || part.size() > 8 || !std::all_of(part.begin(), part.end(), is_ascii_alnum)) {
+      return std::nullopt;
+    }
+    parts.push_back(part);
+    if (dash == std::string_view::npos) break;
+    rest.remove_prefix(dash + 1);
+  }
+
+  std::string_view primary = parts.front();
+  if (primary == "zh") {
+    bool traditional = std::any_of(parts.begin() + 1, parts.end(), [](std::string_view p) {
+      return p == "tw" || p == "hk" || p == "mo" || p == "hant";
+    });
+    primary = traditional ? "zh-hant" : "zh-hans";
+  } else if (primary == "iw") {
+    primary = "he";
+  } else if (primary == "in") {
+    primary = "id";
+  } else if (primary == "zsm") {
+    primary = "ms";
+  } else if (primary == "pes" || primary == "prs") {
+    primary = "fa";
+  } else if (primary == "nb" || primary == "fil") {
+    return std::nullopt;
+  }
+
+  for (const LanguageEntry& row : kCatalogue) {
+    if (base::ascii_lower(row.code) == primary) return row.code;
+  }
+  return std::nullopt;
+}
+
+const LanguageEntry* find(std::string_view text) {
+  std::string_view trimmed = base::trim(text);
+  if (trimmed.empty()) return nullptr;
+  if (auto code = normalize(trimmed)) {
+    if (const LanguageEntry* row = get(*code)) return row;
+  }
+  const std::string lowered = base::to_lower(trimmed);
+  const auto& names = lowered_names();
+  for (std::size_t i = 0; i < kLanguageCount; ++i) {
+    if (names[i].code == lowered || names[i].english == lowered ||
+        kCatalogue[i].arabic_name == trimmed || names[i].native == lowered) {
+      return &kCatalogue[i];
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace vo::langs
