@@ -5,6 +5,7 @@
 // reproducible: no timestamps, fixed order, "\n" line ends.
 import fs from "node:fs";
 import path from "node:path";
+import { pathToFileURL } from "node:url";
 
 const CLDR_VERSION = "48.2";
 
@@ -25,8 +26,7 @@ const LANGUAGES = [
 ].map(([code, locale, script, count]) => ({ code, locale, script, count }));
 
 function fail(msg) {
-  console.error(`gen-data: ${msg}`);
-  process.exit(1);
+  throw new Error(msg);
 }
 
 // Parses the flat UnicodeSet syntax CLDR uses for exemplar sets: one bracketed list of
@@ -118,7 +118,7 @@ export function parseUnicodeSet(text) {
   return out;
 }
 
-function flattenSorted(cps) {
+export function flattenSorted(cps) {
   return [...new Set(cps)].sort((a, b) => a - b);
 }
 
@@ -206,8 +206,20 @@ function fonts(naskhDir, dejavuDir, outDir) {
   copy(path.join(dejavuDir, "LICENSE"), "DejaVu-LICENSE.txt");
 }
 
-const [cldrDir, ucdDir, naskhDir, dejavuDir, outDir] = process.argv.slice(2);
-if (!outDir) fail("usage: gen-data.mjs <cldr> <ucd> <naskh> <dejavu> <data dir>");
-exemplars(cldrDir, outDir);
-unicode(ucdDir, outDir);
-fonts(naskhDir, dejavuDir, outDir);
+function main() {
+  const [cldrDir, ucdDir, naskhDir, dejavuDir, outDir] = process.argv.slice(2);
+  if (!outDir) fail("usage: gen-data.mjs <cldr> <ucd> <naskh> <dejavu> <data dir>");
+  exemplars(cldrDir, outDir);
+  unicode(ucdDir, outDir);
+  fonts(naskhDir, dejavuDir, outDir);
+}
+
+// Run only when started as a script, so that tests can import the parser.
+if (process.argv[1] && import.meta.url === pathToFileURL(path.resolve(process.argv[1])).href) {
+  try {
+    main();
+  } catch (e) {
+    console.error(`gen-data: ${e.message}`);
+    process.exit(1);
+  }
+}
