@@ -1,0 +1,545 @@
+#include "vo/fontindex/layout.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+#include "vo/fontindex/reader.h"
+
+namespace vo::fontindex {
+namespace {
+
+// The lookup types the walk treats specially; everything else up to max_type is a leaf.
+struct LookupTypes {
+  std::uint16_t max_type;
+  std::uint16_t context;
+  std::uint16_t chaining;
+  std::uint16_t extension;
+};
+constexpr LookupTypes kGsubTypes{8, 5, 6, 7};
+constexpr LookupTypes kGposTypes{9, 7, 8, 9};
+
+constexpr std::uint16_t kUseMarkFilteringSet = 0x0010;
+constexpr std::uint16_t kNoRequiredFeature = 0xFFFF;
+
+// Loops that are not charged per item (rule sets, rules, feature lookup indices, language
+// systems) still read the clock this often: their counts multiply, and a hostile table could
+// otherwise spend far longer than the wall-clock budget between two charged items.
+constexpr std::uint32_t kClockStride = 4096;
+
+std::unexpected<Error> fail(const char* description) {
+  return std::unexpected(Error::malformed(description));
+}
+
+struct Lookup {
+  std::uint32_t depth = 1;             // 1 + extension hops to the deepest subtable
+  std::vector<std::uint16_t> refs;     // lookups its context rules call, sorted, unique
+};
+
+class Walker {
+ public:
+  Walker(std::span<const std::uint8_t> bytes, bool is_gsub, Budget& budget)
+      : r_(bytes),
+        types_(is_gsub ? kGsubTypes : kGposTypes),
+        budget_(budget),
+        limit_(budget.limits().max_lookup_nesting) {}
+
+  Result<LayoutInspection> run();
+
+ private:
+  Result<std::uint16_t> u16(std::size_t at) const {
+    auto v = r_.u16_at(at);
+    if (!v) return fail("table bounds");
+    return *v;
+  }
+  Result<std::uint32_t> u32(std::size_t at) const {
+    auto v = r_.u32_at(at);
+    if (!v) return fail("table bounds");
+    return *v;
+  }
+  Status need(std::size_t at, std::size_t n) const {
+    if (!r_.in_bounds(at, n)) return fail("table bounds");
+    return {};
+  }
+  // Position of `offset` counted from `base`; it may point at the end but not past it.
+  Result<std::size_t> target(std::size_t base, std::uint64_t offset) const {
+    if (offset > std::numeric_limits<std::size_t>::max() - base) return fail("offset overflow");
+    const std::size_t pos = base + static_cast<std::size_t>(offset);
+    if (pos > r_.size()) return fail("table offset");
+    return pos;
+  }
+  // Same, for an offset the structure cannot do without.
+  Result<std::size_t> required(std::size_t base, std::uint64_t offset) const {
+    if (offset == 0) return fail("null required layout offset");
+    return target(base, offset);
+  }
+  Result<std::string> tag(std::size_t at) const {
+    auto b = r_.bytes_at(at, 4);
+    if (!b) return fail("table bounds");
+    for (std::uint8_t c : *b)
+      if (c < 0x20 || c > 0x7E) return fail("non-ASCII table/feature tag");
+    return std::string(b->begin(), b->end());
+  }
+  Status nesting_error(std::uint64_t reached) const {
+    return std::unexpected(Error::limit(LimitKind::LookupNesting, limit_, reached));
+  }
+  Status pulse() {
+    if (++pulse_ % kClockStride == 0) return budget_.check();
+    return {};
+  }
+
+  Status walk_lookups(std::uint16_t offset);
+  Result<std::uint32_t> walk_subtable(std::size_t at, std::uint16_t type, std::uint32_t depth,
+                                      Lookup& lookup);
+  Status walk_context(std::size_t at, bool chaining, Lookup& lookup);
+  Status walk_rule(std::size_t at, bool chaining, Lookup& lookup);
+  Status walk_records(std::size_t at, std::uint16_t count, std::uint16_t input_count,
+                      Lookup& lookup);
+  Status walk_leaf(std::size_t at, std::uint16_t type);
+  Status check_nesting();
+  Result<std::uint32_t> nest(std::size_t index, std::uint32_t above);
+  Status walk_features(std::uint16_t offset);
+  Status walk_scripts(std::uint16_t offset);
+  Status walk_lang_sys(std::size_t at, bool arab);
+
+  Reader r_;
+  LookupTypes types_;
+  Budget& budget_;
+  std::uint32_t limit_;
+  std::uint32_t pulse_ = 0;
+
+  std::vector<Lookup> lookups_;
+  std::vector<std::optional<std::uint32_t>> memo_;
+  std::vector<bool> visiting_;
+
+  std::vector<std::string> feature_tags_;
+  std::vector<bool> feature_has_lookups_;
+  std::vector<bool> feature_in_arab_;
+};
+
+Result<LayoutInspection> Walker::run() {
+  if (r_.size() < 2) return fail("table bounds");
+  if (*r_.u16_at(0) != 1) return fail("layout version");
+  if (r_.size() < 4) return fail("table bounds");
+  if (*r_.u16_at(2) > 1) return fail("layout version");
+  if (r_.size() < 10) return fail("table bounds");
+  // A 1.1 table's FeatureVariations can only swap in features the FeatureList already holds.
+  const std::uint16_t script_list = *r_.u16_at(4);
+  const std::uint16_t feature_list = *r_.u16_at(6);
+  const std::uint16_t lookup_list = *r_.u16_at(8);
+
+  if (auto s = walk_lookups(lookup_list); !s) return std::unexpected(s.error());
+  if (auto s = check_nesting(); !s) return std::unexpected(s.error());
+  if (auto s = walk_features(feature_list); !s) return std::unexpected(s.error());
+  if (auto s = walk_scripts(script_list); !s) return std::unexpected(s.error());
+
+  LayoutInspection out;
+  out.features = feature_tags_;
+  std::sort(out.features.begin(), out.features.end());
+  out.features.erase(std::unique(out.features.begin(), out.features.end()), out.features.end());
+  for (std::size_t i = 0; i < feature_tags_.size(); ++i)
+    if (feature_in_arab_[i]) out.arab.push_back(feature_tags_[i]);
+  std::sort(out.arab.begin(), out.arab.end());
+  out.arab.erase(std::unique(out.arab.begin(), out.arab.end()), out.arab.end());
+  return out;
+}
+
+Status Walker::walk_lookups(std::uint16_t offset) {
+  auto list = required(0, offset);
+  if (!list) return std::unexpected(list.error());
+  auto count = u16(*list);
+  if (!count) return std::unexpected(count.error());
+  lookups_.resize(*count);
+  for (std::size_t i = 0; i < *count; ++i) {
+    if (auto s = budget_.tick(); !s) return s;
+    auto lookup_offset = u16(*list + 2 + 2 * i);
+    if (!lookup_offset) return std::unexpected(lookup_offset.error());
+    auto at = required(*list, *lookup_offset);
+    if (!at) return std::unexpected(at.error());
+    if (auto s = need(*at, 6); !s) return s;
+    const std::uint16_t type = *r_.u16_at(*at);
+    const std::uint16_t flag = *r_.u16_at(*at + 2);
+    const std::uint16_t subtables = *r_.u16_at(*at + 4);
+    if (subtables == 0) return fail("empty layout lookup");
+    if (flag & kUseMarkFilteringSet) {
+      if (auto s = need(*at + 6 + 2 * std::size_t{subtables}, 2); !s) return s;
+    }
+    Lookup& lookup = lookups_[i];
+    std::uint32_t depth = 1;
+    for (std::size_t j = 0; j < subtables; ++j) {
+      auto sub_offset = u16(*at + 6 + 2 * j);
+      if (!sub_offset) return std::unexpected(sub_offset.error());
+      auto sub = required(*at, *sub_offset);
+      if (!sub) return std::unexpected(sub.error());
+      auto reached = walk_subtable(*sub, type, 1, lookup);
+      if (!reached) return std::unexpected(reached.error());
+      depth = std::max(depth, *reached);
+    }
+    lookup.depth = depth;
+    std::sort(lookup.refs.begin(), lookup.refs.end());
+    lookup.refs.erase(std::unique(lookup.refs.begin(), lookup.refs.end()), lookup.refs.end());
+    for (std::uint16_t ref : lookup.refs)
+      if (ref >= *count) return fail("context lookup index");
+  }
+  return {};
+}
+
+Result<std::uint32_t> Walker::walk_subtable(std::size_t at, std::uint16_t type,
+                                            std::uint32_t depth, Lookup& lookup) {
+  if (auto s = budget_.tick(); !s) return std::unexpected(s.error());
+  if (depth > limit_) return std::unexpected(nesting_error(depth).error());
+  if (type == 0 || type > types_.max_type) return fail("lookup type");
+
+  if (type == types_.extension) {
+    auto format = u16(at);
+    if (!format) return std::unexpected(format.error());
+    if (*format != 1) return fail("extension format");
+    auto inner_type = u16(at + 2);
+    if (!inner_type) return std::unexpected(inner_type.error());
+    if (*inner_type == types_.extension) return fail("nested extension lookup");
+    auto offset = u32(at + 4);
+    if (!offset) return std::unexpected(offset.error());
+    if (*offset < 8) return fail("extension offset");
+    auto inner = target(at, *offset);
+    if (!inner) return std::unexpected(inner.error());
+    if (auto s = budget_.tick(); !s) return std::unexpected(s.error());
+    return walk_subtable(*inner, *inner_type, depth + 1, lookup);
+  }
+
+  Status s = (type == types_.context || type == types_.chaining)
+                 ? walk_context(at, type == types_.chaining, lookup)
+                 : walk_leaf(at, type);
+  if (!s) return std::unexpected(s.error());
+  return depth;
+}
+
+Status Walker::walk_context(std::size_t at, bool chaining, Lookup& lookup) {
+  auto format = u16(at);
+  if (!format) return std::unexpected(format.error());
+  std::size_t count_at = 0;
+  switch (*format) {
+    case 1:
+      count_at = at + 4;
+      break;
+    case 2:
+      count_at = at + (chaining ? 10 : 6);
+      break;
+    case 3: {
+      if (!chaining) {
+        auto glyphs = u16(at + 2);
+        if (!glyphs) return std::unexpected(glyphs.error());
+        if (*glyphs == 0) return fail("empty context");
+        auto records = u16(at + 4);
+        if (!records) return std::unexpected(records.error());
+        return walk_records(at + 6 + 2 * std::size_t{*glyphs}, *records, *glyphs, lookup);
+      }
+      auto backtrack = u16(at + 2);
+      if (!backtrack) return std::unexpected(backtrack.error());
+      std::size_t q = at + 4 + 2 * std::size_t{*backtrack};
+      auto input = u16(q);
+      if (!input) return std::unexpected(input.error());
+      if (*input == 0) return fail("empty chaining context");
+      q += 2 + 2 * std::size_t{*input};
+      auto lookahead = u16(q);
+      if (!lookahead) return std::unexpected(lookahead.error());
+      q += 2 + 2 * std::size_t{*lookahead};
+      auto records = u16(q);
+      if (!records) return std::unexpected(records.error());
+      return walk_records(q + 2, *records, *input, lookup);
+    }
+    default:
+      return fail("context format");
+  }
+
+  auto sets = u16(count_at);
+  if (!sets) return std::unexpected(sets.error());
+  for (std::size_t k = 0; k < *sets; ++k) {
+    if (auto s = pulse(); !s) return s;
+    auto set_offset = u16(count_at + 2 + 2 * k);
+    if (!set_offset) return std::unexpected(set_offset.error());
+    if (*set_offset == 0) continue;  // glyphs or classes without rules
+    auto set = target(at, *set_offset);
+    if (!set) return std::unexpected(set.error());
+    auto rules = u16(*set);
+    if (!rules) return std::unexpected(rules.error());
+    for (std::size_t m = 0; m < *rules; ++m) {
+      if (auto s = pulse(); !s) return s;
+      auto rule_offset = u16(*set + 2 + 2 * m);
+      if (!rule_offset) return std::unexpected(rule_offset.error());
+      auto rule = required(*set, *rule_offset);
+      if (!rule) return std::unexpected(rule.error());
+      if (auto s = walk_rule(*rule, chaining, lookup); !s) return s;
+    }
+  }
+  return {};
+}
+
+Status Walker::walk_rule(std::size_t at, bool chaining, Lookup& lookup) {
+  if (!chaining) {
+    auto glyphs = u16(at);
+    if (!glyphs) return std::unexpected(glyphs.error());
+    if (*glyphs == 0) return fail("empty context");
+    auto records = u16(at + 2);
+    if (!records) return std::unexpected(records.error());
+    // The first input glyph is the one the coverage or class matched, so it is not stored.
+    return walk_records(at + 4 + 2 * (std::size_t{*glyphs} - 1), *records, *glyphs, lookup);
+  }
+  auto backtrack = u16(at);
+  if (!backtrack) return std::unexpected(backtrack.error());
+  std::size_t q = at + 2 + 2 * std::size_t{*backtrack};
+  auto input = u16(q);
+  if (!input) return std::unexpected(input.error());
+  if (*input == 0) return fail("empty chaining context");
+  q += 2 + 2 * (std::size_t{*input} - 1);
+  auto lookahead = u16(q);
+  if (!lookahead) return std::unexpected(lookahead.error());
+  q += 2 + 2 * std::size_t{*lookahead};
+  auto records = u16(q);
+  if (!records) return std::unexpected(records.error());
+  return walk_records(q + 2, *records, *input, lookup);
+}
+
+Status Walker::walk_records(std::size_t at, std::uint16_t count, std::uint16_t input_count,
+                            Lookup& lookup) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (auto s = budget_.tick(); !s) return s;
+    if (auto s = need(at + 4 * i, 4); !s) return s;
+    const std::uint16_t sequence_index = *r_.u16_at(at + 4 * i);
+    const std::uint16_t lookup_index = *r_.u16_at(at + 4 * i + 2);
+    if (sequence_index >= input_count) return fail("context sequence index");
+    lookup.refs.push_back(lookup_index);
+  }
+  return {};
+}
+
+Status Walker::walk_leaf(std::size_t at, std::uint16_t type) {
+  const std::size_t avail = r_.size() - at;
+  const std::uint16_t format = r_.u16_at(at).value_or(0);
+  const bool one_or_two = format == 1 || format == 2;
+  // The smallest header each leaf type can have, and the formats it may take.
+  std::size_t header = 0;
+  bool known = false;
+  if (types_.extension == kGsubTypes.extension) {
+    switch (type) {
+      case 1:  // single substitution: delta or substitute array, both 6-byte headers
+        known = avail >= 4 && one_or_two;
+        header = 6;
+        break;
+      case 2:
+      case 3:
+      case 4:
+        known = avail >= 6 && format == 1;
+        header = 6;
+        break;
+      default:  // 8, reverse chaining single
+        known = avail >= 10 && format == 1;
+        header = 10;
+        break;
+    }
+  } else {
+    switch (type) {
+      case 1:  // single adjustment: one value format, then (format 2) a value count
+        known = avail >= 4 && one_or_two;
+        header = format == 1 ? 6 : 8;
+        break;
+      case 2:  // pair adjustment: pair sets (format 1) or two class definitions (format 2)
+        known = avail >= 4 && one_or_two;
+        header = format == 1 ? 10 : 16;
+        break;
+      case 3:
+        known = avail >= 6 && format == 1;
+        header = 6;
+        break;
+      default:  // 4, 5, 6: mark attachment
+        known = avail >= 12 && format == 1;
+        header = 12;
+        break;
+    }
+  }
+  if (!known || avail < header) return fail("layout leaf header");
+
+  const std::uint16_t coverage_offset = *r_.u16_at(at + 2);
+  auto coverage = required(at, coverage_offset);
+  if (!coverage) return std::unexpected(coverage.error());
+  auto coverage_format = u16(*coverage);
+  if (!coverage_format) return std::unexpected(coverage_format.error());
+  if (*coverage_format != 1 && *coverage_format != 2) return fail("layout coverage format");
+  auto items = u16(*coverage + 2);
+  if (!items) return std::unexpected(items.error());
+  const std::size_t item_size = *coverage_format == 1 ? 2 : 6;
+  if (!r_.in_bounds(*coverage, 4 + item_size * *items)) return fail("layout coverage format");
+  return {};
+}
+
+Status Walker::check_nesting() {
+  memo_.assign(lookups_.size(), std::nullopt);
+  visiting_.assign(lookups_.size(), false);
+  for (std::size_t i = 0; i < lookups_.size(); ++i)
+    if (auto d = nest(i, 0); !d) return std::unexpected(d.error());
+  return {};
+}
+
+// Depth of lookup `index` with its callees; `above` is the depth of the callers on this path.
+// A memoised depth is checked against the path too, so the verdict does not depend on which
+// lookup happened to be reached first.
+Result<std::uint32_t> Walker::nest(std::size_t index, std::uint32_t above) {
+  if (auto s = budget_.tick(); !s) return std::unexpected(s.error());
+  if (index >= lookups_.size()) return fail("lookup index");
+  if (visiting_[index]) return std::unexpected(nesting_error(std::uint64_t{limit_} + 1).error());
+  if (memo_[index]) {
+    const std::uint32_t reached = above + *memo_[index];
+    if (reached > limit_) return std::unexpected(nesting_error(reached).error());
+    return *memo_[index];
+  }
+  const Lookup& lookup = lookups_[index];
+  const std::uint32_t here = above + lookup.depth;
+  if (here > limit_) return std::unexpected(nesting_error(here).error());
+  visiting_[index] = true;
+  std::uint32_t deepest = 0;
+  for (std::uint16_t ref : lookup.refs) {
+    auto d = nest(ref, here);
+    if (!d) return d;
+    deepest = std::max(deepest, *d);
+  }
+  visiting_[index] = false;
+  memo_[index] = lookup.depth + deepest;
+  return *memo_[index];
+}
+
+Status Walker::walk_features(std::uint16_t offset) {
+  auto list = required(0, offset);
+  if (!list) return std::unexpected(list.error());
+  auto count = u16(*list);
+  if (!count) return std::unexpected(count.error());
+  for (std::size_t i = 0; i < *count; ++i) {
+    if (auto s = budget_.tick(); !s) return s;
+    const std::size_t record = *list + 2 + 6 * i;
+    auto feature_tag = tag(record);
+    if (!feature_tag) return std::unexpected(feature_tag.error());
+    auto feature_offset = u16(record + 4);
+    if (!feature_offset) return std::unexpected(feature_offset.error());
+    auto feature = required(*list, *feature_offset);
+    if (!feature) return std::unexpected(feature.error());
+    auto indices = u16(*feature + 2);
+    if (!indices) return std::unexpected(indices.error());
+    for (std::size_t k = 0; k < *indices; ++k) {
+      if (auto s = pulse(); !s) return s;
+      auto index = u16(*feature + 4 + 2 * k);
+      if (!index) return std::unexpected(index.error());
+      if (*index >= lookups_.size()) return fail("feature lookup index");
+    }
+    feature_tags_.push_back(std::move(*feature_tag));
+    feature_has_lookups_.push_back(*indices != 0);
+  }
+  feature_in_arab_.assign(feature_tags_.size(), false);
+  return {};
+}
+
+Status Walker::walk_scripts(std::uint16_t offset) {
+  auto list = required(0, offset);
+  if (!list) return std::unexpected(list.error());
+  auto count = u16(*list);
+  if (!count) return std::unexpected(count.error());
+  for (std::size_t i = 0; i < *count; ++i) {
+    if (auto s = budget_.tick(); !s) return s;
+    const std::size_t record = *list + 2 + 6 * i;
+    auto script_tag = tag(record);
+    if (!script_tag) return std::unexpected(script_tag.error());
+    auto script_offset = u16(record + 4);
+    if (!script_offset) return std::unexpected(script_offset.error());
+    auto script = required(*list, *script_offset);
+    if (!script) return std::unexpected(script.error());
+    const bool arab = *script_tag == "arab";
+
+    auto default_lang_sys = u16(*script);
+    if (!default_lang_sys) return std::unexpected(default_lang_sys.error());
+    if (*default_lang_sys != 0) {
+      auto at = target(*script, *default_lang_sys);
+      if (!at) return std::unexpected(at.error());
+      if (auto s = walk_lang_sys(*at, arab); !s) return s;
+    }
+    auto lang_systems = u16(*script + 2);
+    if (!lang_systems) return std::unexpected(lang_systems.error());
+    for (std::size_t j = 0; j < *lang_systems; ++j) {
+      if (auto s = pulse(); !s) return s;
+      auto lang_offset = u16(*script + 4 + 6 * j + 4);
+      if (!lang_offset) return std::unexpected(lang_offset.error());
+      auto at = required(*script, *lang_offset);
+      if (!at) return std::unexpected(at.error());
+      if (auto s = walk_lang_sys(*at, arab); !s) return s;
+    }
+  }
+  return {};
+}
+
+Status Walker::walk_lang_sys(std::size_t at, bool arab) {
+  auto indices = u16(at + 4);
+  if (!indices) return std::unexpected(indices.error());
+  if (auto s = need(at, 6 + 2 * std::size_t{*indices}); !s) return s;
+  const std::uint16_t required_index = *r_.u16_at(at + 2);
+  auto visit = [&](std::uint16_t index) -> Status {
+    if (auto s = budget_.tick(); !s) return s;
+    if (index >= feature_tags_.size()) return fail("language feature index");
+    if (arab && feature_has_lookups_[index]) feature_in_arab_[index] = true;
+    return {};
+  };
+  for (std::size_t k = 0; k < *indices; ++k)
+    if (auto s = visit(*r_.u16_at(at + 6 + 2 * k)); !s) return s;
+  if (required_index != kNoRequiredFeature) return visit(required_index);
+  return {};
+}
+
+bool contains(std::span<const std::string> set, std::string_view tag) {
+  return std::find(set.begin(), set.end(), tag) != set.end();
+}
+
+}  // namespace
+
+Result<LayoutInspection> inspect(std::span<const std::uint8_t> table, bool is_gsub,
+                                 Budget& budget) {
+  return Walker(table, is_gsub, budget).run();
+}
+
+Result<FaceLayout> inspect_layout(std::optional<std::span<const std::uint8_t>> gsub,
+                                  std::optional<std::span<const std::uint8_t>> gpos,
+                                  Budget& budget) {
+  FaceLayout out;
+  if (gsub) {
+    auto r = inspect(*gsub, true, budget);
+    if (!r) return std::unexpected(r.error());
+    out.features.gsub = std::move(r->features);
+    out.gsub_arab = std::move(r->arab);
+  }
+  if (gpos) {
+    auto r = inspect(*gpos, false, budget);
+    if (!r) return std::unexpected(r.error());
+    out.features.gpos = std::move(r->features);
+    out.gpos_arab = std::move(r->arab);
+  }
+  return out;
+}
+
+ArabicReadiness arabic_readiness(std::span<const std::string> gsub_arab,
+                                 std::span<const std::string> gpos_arab) {
+  ArabicReadiness r;
+  r.init_medi_fina = contains(gsub_arab, "init") && contains(gsub_arab, "medi") &&
+                     contains(gsub_arab, "fina");
+  r.joining = r.init_medi_fina;
+  r.rlig = contains(gsub_arab, "rlig");
+  r.mark = contains(gpos_arab, "mark");
+  r.verdict = r.rlig && r.init_medi_fina && r.mark ? ArabicVerdict::Ready
+                                                    : ArabicVerdict::MissingFeatures;
+  return r;
+}
+
+std::optional<ArabicReadiness> arabic_for_face(const FaceLayout& layout,
+                                               std::span<const ScriptCoverage> scripts) {
+  const bool covers_arabic = std::any_of(scripts.begin(), scripts.end(), [](const auto& s) {
+    return s.script == "Arab" && s.covered > 0;
+  });
+  if (!covers_arabic) return std::nullopt;
+  return arabic_readiness(layout.gsub_arab, layout.gpos_arab);
+}
+
+}  // namespace vo::fontindex
