@@ -1,0 +1,43 @@
+#pragma once
+// The window shell: a GLFW window with an OpenGL 3.3 core context, ImGui's GLFW and OpenGL 3
+// backends, and a loop that sleeps until input, a repaint request or a timed request arrives.
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "vo/gui/context.h"
+#include "vo/gui/types.h"
+
+namespace vo::gui {
+
+struct WindowOptions {
+  std::string app_name = "Volmek Font";
+  std::string title = "Volmek Font";
+  std::string app_id = "com.volmek.vofont";  // X11 class and instance, Wayland app id
+  Vec2 inner_size{1280, 840};                // logical points
+  Vec2 min_inner_size{760, 520};
+  bool vsync = true;
+  // Premultiplied-looking dark glass: 8/255 grey at 180/255 alpha.
+  float clear_color[4] = {8.0f / 255.0f, 8.0f / 255.0f, 8.0f / 255.0f, 180.0f / 255.0f};
+  int max_texture_side = 2048;  // the cap; the device's own maximum applies when smaller
+
+  // The program's options: 1646 x 1067 when VOFONT_SCREENSHOT_DIR exists (even empty).
+  static WindowOptions from_environment();
+};
+
+// What the shell drives: once per frame on the main thread.
+class App {
+ public:
+  virtual ~App() = default;
+  virtual void update(Context& ctx) = 0;
+};
+
+using AppFactory = std::function<std::unique_ptr<App>(Context&)>;
+
+// Opens the window, calls `create` once with the window's context, then runs frames until the
+// window is closed (or the close command is sent). Fails with the shell's description when
+// GLFW, the window or the OpenGL context cannot be created.
+std::expected<void, Error> run_window(const WindowOptions& options, const AppFactory& create);
+
+}  // namespace vo::gui
