@@ -38,6 +38,29 @@ Status Budget::tick() {
   return {};
 }
 
+Status Budget::tick(std::uint64_t n) {
+  constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+  if (n == 0) return {};
+  const std::uint64_t max = limits_.max_work_items;
+  const std::uint64_t before = work_;
+  if (work_ > max) {
+    if (work_ != kMax) ++work_;
+    return std::unexpected(Error::limit(LimitKind::Work, max, work_));
+  }
+  if (n > max - work_) {
+    if (max == kMax) {
+      work_ = kMax;  // saturated, never past an unlimited budget
+      return check();
+    }
+    // The single-step walk stops at the first unit past the limit.
+    work_ = max + 1;
+    return std::unexpected(Error::limit(LimitKind::Work, max, work_));
+  }
+  work_ += n;
+  if (work_ / 64 != before / 64) return check();
+  return {};
+}
+
 Status Budget::metadata(std::uint64_t n) {
   const auto room = std::numeric_limits<std::uint64_t>::max() - metadata_;
   metadata_ = n > room ? std::numeric_limits<std::uint64_t>::max() : metadata_ + n;

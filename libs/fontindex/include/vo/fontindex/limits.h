@@ -40,6 +40,9 @@ class Budget {
 
   // One work unit; fails with Work past max_work_items; reads the clock every 64 units.
   Status tick();
+  // n work units at once: the same outcome as n calls of tick() (a Work failure reports
+  // max_work_items + 1), with one clock read when a multiple of 64 is passed.
+  Status tick(std::uint64_t n);
   // n decoded metadata bytes; fails with MetadataBytes past the limit, else checks the clock.
   Status metadata(std::uint64_t n);
   // The clock only: WallClock (budget ms, elapsed ms) once the budget is spent.
