@@ -302,6 +302,13 @@ Context::VertexRange Context::paint_galley(ImDrawList* list, Vec2 pos, const Gal
   return range;
 }
 
+int Context::atlas_page_count() const { return static_cast<int>(impl_->atlas.pages().size()); }
+
+Image Context::atlas_page(int index) const {
+  const auto& p = impl_->atlas.pages().at(static_cast<std::size_t>(index));
+  return Image{p.side, p.side, p.rgba};
+}
+
 // ---- textures -----------------------------------------------------------------------------
 
 std::expected<Texture, Error> Context::load_texture(std::string_view name, std::span<const std::uint8_t> rgba,

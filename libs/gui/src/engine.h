@@ -99,6 +99,7 @@ class GlyphAtlas {
   // Rasterises (once) the glyph at `pixel_size` pixels per em.
   const AtlasGlyph& get(const Face& face, std::uint32_t glyph, float pixel_size);
   std::vector<AtlasPage>& pages() { return pages_; }
+  const std::vector<AtlasPage>& pages() const { return pages_; }
   // Set when the pages are full; the atlas is emptied at the start of the next frame.
   bool full() const { return full_; }
   void clear();

@@ -136,6 +136,10 @@ class Context {
   template <class F>
   static void scale_vertex_colors(const VertexRange& r, F factor);
 
+  // The glyph atlas pages (straight-alpha RGBA), for inspection.
+  int atlas_page_count() const;
+  Image atlas_page(int index) const;
+
   // ---- textures ---------------------------------------------------------------------------
   // Creates or replaces the texture called `name` from premultiplied RGBA pixels, with
   // linear filtering. Fails on a size that does not match or exceeds the texture cap.

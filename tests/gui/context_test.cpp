@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "test_fonts.h"
+
+namespace vo::gui {
+namespace {
+
+// Sum of alpha inside a page rectangle.
+long alpha_sum(const Image& page, int x0, int y0, int x1, int y1) {
+  long sum = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) sum += page.rgba[(static_cast<std::size_t>(y) * page.width + x) * 4 + 3];
+  return sum;
+}
+
+TEST(Paint, GlyphsBecomeTexturedQuadsWithTheirColour) {
+  Context ctx;
+  ctx.set_fonts(testing::test_fonts());
+  const Color red = Color::rgb(200, 10, 10);
+  ctx.run_frame([&](Context& c) {
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    auto galley = c.layout("Hi \u0628\u0628", FontId{24.0f, "mixed"});  // placeholder colour
+    auto range = c.paint_galley(list, {10, 20}, *galley, red);
+    // A quad per glyph with ink; the space has none.
+    int inked = 0;
+    for (const Glyph& g : galley->glyphs) inked += g.ink.is_finite() ? 1 : 0;
+    ASSERT_EQ(range.end - range.begin, 4 * inked);
+    for (int i = range.begin; i < range.end; ++i) EXPECT_EQ(list->VtxBuffer[i].col, red.to_u32());
+    // Quads sit where the glyphs' ink is (within a pixel of rounding).
+    const Rect ink = galley->ink.translated({10, 20});
+    for (int i = range.begin; i < range.end; ++i) {
+      EXPECT_GE(list->VtxBuffer[i].pos.x, ink.min.x - 2);
+      EXPECT_LE(list->VtxBuffer[i].pos.x, ink.max.x + 2);
+      EXPECT_GE(list->VtxBuffer[i].pos.y, ink.min.y - 2);
+      EXPECT_LE(list->VtxBuffer[i].pos.y, ink.max.y + 2);
+    }
+    // The quads sample the glyph atlas, not ImGui's font texture.
+    bool atlas_cmd = false;
+    for (const ImDrawCmd& cmd : list->CmdBuffer)
+      atlas_cmd |= cmd.ElemCount > 0 && cmd.TextureId != ImGui::GetIO().Fonts->TexID;
+    EXPECT_TRUE(atlas_cmd);
+
+    // A galley with its own colour keeps it; fading scales every vertex.
+    auto blue = c.layout("H", FontId{24.0f, "latin"}, Color::rgb(0, 0, 255));
+    auto r2 = c.paint_galley(list, {0, 0}, *blue, red);
+    ASSERT_EQ(r2.end - r2.begin, 4);
+    EXPECT_EQ(list->VtxBuffer[r2.begin].col, Color::rgb(0, 0, 255).to_u32());
+    Context::scale_vertex_colors(r2, [](float, float) { return 0.5f; });
+    EXPECT_EQ(Color::from_u32(list->VtxBuffer[r2.begin].col), Color::rgba(0, 0, 128, 128));
+  });
+  // The rasterised glyphs are in the atlas, with coverage.
+  ASSERT_GE(ctx.atlas_page_count(), 1);
+  const Image page = ctx.atlas_page(0);
+  EXPECT_GT(alpha_sum(page, 0, 0, page.width, 64), 1000);
+}
+
+TEST(Paint, PixelsPerPointSharpensGlyphs) {
+  Context ctx;
+  ctx.set_fonts(testing::test_fonts());
+  auto quad_width = [&](float ppp) {
+    float w = 0;
+    RawInput in;
+    in.pixels_per_point = ppp;
+    ctx.run_frame(
+        [&](Context& c) {
+          ImDrawList* list = ImGui::GetForegroundDrawList();
+          auto r = c.paint_galley(list, {0, 0}, *c.layout("H", FontId{20.0f, "latin"}), Color::white());
+          w = list->VtxBuffer[r.begin + 2].pos.x - list->VtxBuffer[r.begin].pos.x;
+          // UV span in texels equals the quad's size in pixels.
+          const float uv_w = list->VtxBuffer[r.begin + 2].uv.x - list->VtxBuffer[r.begin].uv.x;
+          EXPECT_NEAR(uv_w * 1024.0f, w * ppp, 0.01f);
+        },
+        in);
+    return w;
+  };
+  const float one = quad_width(1.0f), two = quad_width(2.0f);
+  EXPECT_NEAR(one, two, 1.0f);  // the same size in points
+  EXPECT_GT(one, 5.0f);
+}
+
+TEST(Textures, LoadReplaceAndReject) {
+  Context ctx;
+  std::vector<std::uint8_t> px(4 * 3 * 4, 255);
+  auto t = ctx.load_texture("page", px, 4, 3);
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(t->width, 4);
+  EXPECT_EQ(t->height, 3);
+  EXPECT_NE(t->id, nullptr);
+  auto again = ctx.load_texture("page", px, 3, 4);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(ctx.texture("page")->width, 3);
+  EXPECT_FALSE(ctx.load_texture("bad", px, 5, 3).has_value());  // pixel count mismatch
+  EXPECT_FALSE(ctx.load_texture("huge", px, ctx.max_texture_side() + 1, 1).has_value());
+  EXPECT_FALSE(ctx.load_texture("none", {}, 0, 0).has_value());
+  ctx.free_texture("page");
+  EXPECT_FALSE(ctx.texture("page").has_value());
+}
+
+TEST(Memory, TypedValuesUnderTextIds) {
+  Context ctx;
+  auto& m = ctx.memory();
+  m.get_or_default<int>("count") += 2;
+  m.get_or_default<int>("count") += 3;
+  EXPECT_EQ(*m.get<int>("count"), 5);
+  EXPECT_EQ(m.get<std::string>("count"), nullptr);  // another type is not the value
+  m.insert<std::string>("name", "x");
+  EXPECT_EQ(*m.get<std::string>("name"), "x");
+  // A value of another type under the same id replaces it.
+  EXPECT_EQ(m.get_or_default<std::string>("count"), "");
+  EXPECT_EQ(m.get<int>("count"), nullptr);
+  m.remove("name");
+  EXPECT_FALSE(m.contains("name"));
+  ctx.run_frame([](Context& c) { EXPECT_TRUE(c.memory().contains("count")); });
+}
+
+TEST(Frame, InputKeysAreConsumedOnce) {
+  Context ctx;
+  RawInput in;
+  in.keys = {{Key::F, {.ctrl = true}}, {Key::Down, {}}, {Key::Down, {}}};
+  in.screen_size = {800, 600};
+  ctx.run_frame(
+      [](Context& c) {
+        EXPECT_EQ(c.input().screen_size.x, 800.0f);
+        EXPECT_FALSE(c.key_pressed(Key::F));  // without Control
+        EXPECT_TRUE(c.consume_key(Key::F, {.ctrl = true}));
+        EXPECT_FALSE(c.consume_key(Key::F, {.ctrl = true}));
+        EXPECT_TRUE(c.consume_key(Key::Down));
+        EXPECT_TRUE(c.consume_key(Key::Down));
+        EXPECT_FALSE(c.key_pressed(Key::Down));
+      },
+      in);
+  ctx.run_frame([](Context& c) { EXPECT_TRUE(c.input().keys.empty()); });
+}
+
+TEST(Frame, WholeImGuiFrameRunsWithoutAWindow) {
+  Context ctx;
+  bool drawn = false;
+  for (int i = 0; i < 3; ++i)
+    ctx.run_frame([&](Context& c) {
+      ImGui::Begin("probe");
+      ImGui::Button("press");
+      static char buf[16] = "";
+      ImGui::InputText("##field", buf, sizeof buf);
+      ImGui::End();
+      drawn = c.frame_number() > 0;
+    });
+  EXPECT_TRUE(drawn);
+  EXPECT_EQ(ctx.frame_number(), 3u);
+  ASSERT_NE(ImGui::GetDrawData(), nullptr);
+  EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+  EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+  EXPECT_TRUE(ctx.input().screenshots.empty());
+}
+
+TEST(Commands, WindowlessContextKeepsClipboardAndIgnoresRepaints) {
+  Context ctx;
+  ctx.copy_text("نص");
+  EXPECT_EQ(ctx.clipboard_text(), "نص");
+  Repainter r = ctx.repainter();
+  std::thread worker([r] {
+    r.request_repaint();
+    r.request_repaint_after(std::chrono::milliseconds(5));
+  });
+  worker.join();
+  EXPECT_FALSE(ctx.close_requested());
+  ctx.send_close_command();
+  EXPECT_TRUE(ctx.close_requested());
+  // A handle outlives its context.
+  Repainter kept;
+  {
+    Context short_lived;
+    kept = short_lived.repainter();
+  }
+  kept.request_repaint();
+}
+
+TEST(Contexts, SeveralLiveSideBySide) {
+  Context a, b;
+  a.set_fonts(testing::test_fonts());
+  a.run_frame([&](Context&) {
+    // Another context's work in the middle of a frame does not disturb this one.
+    b.layout("x", FontId::proportional(12.0f));
+    ImGui::Begin("a");
+    ImGui::End();
+  });
+  b.run_frame([](Context&) {});
+  EXPECT_EQ(a.frame_number(), 1u);
+  EXPECT_EQ(b.frame_number(), 1u);
+}
+
+}  // namespace
+}  // namespace vo::gui

@@ -1,0 +1,131 @@
+// Opens a real window (under Xvfb in the test run), draws a shaped Arabic and Latin line,
+// takes a screenshot through the screenshot command and checks what came back.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "../test_fonts.h"
+#include "vo/gui/window.h"
+
+namespace vo::gui {
+namespace {
+
+bool write_png(const std::string& path, const Image& img) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < img.height; ++y)
+    png_write_row(png, img.rgba.data() + static_cast<std::size_t>(y) * img.width * 4);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+struct Result {
+  std::optional<Image> shot;
+  int frames = 0;
+  Vec2 screen;
+  float ppp = 0;
+};
+
+class SmokeApp : public App {
+ public:
+  explicit SmokeApp(Context& ctx, Result& out) : out_(out) {
+    ctx.set_fonts(testing::test_fonts());
+  }
+  void update(Context& ctx) override {
+    ++out_.frames;
+    out_.screen = ctx.input().screen_size;
+    out_.ppp = ctx.pixels_per_point();
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    list->AddRectFilled({0, 0}, ctx.input().screen_size, IM_COL32(24, 21, 31, 255));
+    auto line = ctx.layout("Volmek \u0627\u0644\u0639\u0631\u0628\u064A\u0629 123", FontId{40.0f, "mixed"});
+    ctx.paint_galley(list, {40, 40}, *line, Color::rgb(239, 234, 244));
+    auto fading = ctx.layout("Fading line of text", FontId{28.0f, "latin"}, Color::rgb(228, 143, 242));
+    auto r = ctx.paint_galley(list, {40, 120}, *fading, Color::white());
+    const float right = 40 + fading->width();
+    Context::scale_vertex_colors(r, [right](float x, float) { return (right - x) / 120.0f; });
+    ImGui::SetNextWindowPos({40, 200});
+    ImGui::Begin("ImGui window");
+    ImGui::Text("ImGui's own text");
+    ImGui::End();
+    if (!ctx.input().screenshots.empty()) {
+      out_.shot = ctx.input().screenshots.front();
+      ctx.send_close_command();
+    } else if (out_.frames == 3) {
+      ctx.send_screenshot_command();
+    } else if (out_.frames > 600) {
+      ctx.send_close_command();  // never hang the test run
+    } else {
+      ctx.request_repaint_after(std::chrono::milliseconds(10));
+    }
+  }
+
+ private:
+  Result& out_;
+};
+
+TEST(Window, ScreenshotOfShapedTextIsNotBlank) {
+  Result result;
+  WindowOptions opts;
+  opts.inner_size = {800, 300};
+  opts.min_inner_size = {200, 100};
+  auto run = run_window(opts, [&](Context& ctx) { return std::make_unique<SmokeApp>(ctx, result); });
+  ASSERT_TRUE(run.has_value()) << run.error().message;
+  ASSERT_TRUE(result.shot.has_value()) << "frames: " << result.frames;
+  const Image& img = *result.shot;
+  EXPECT_EQ(img.width, static_cast<int>(result.screen.x * result.ppp + 0.5f));
+  EXPECT_EQ(img.height, static_cast<int>(result.screen.y * result.ppp + 0.5f));
+  ASSERT_EQ(img.rgba.size(), static_cast<std::size_t>(img.width) * img.height * 4);
+  // The text line's band holds light text pixels on the dark fill; it is not one flat colour.
+  int light = 0;
+  std::set<std::uint32_t> colours;
+  for (int y = 40; y < 110 && y < img.height; ++y)
+    for (int x = 40; x < 700 && x < img.width; ++x) {
+      const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+      if (p[0] > 180 && p[1] > 180 && p[2] > 180) ++light;
+      colours.insert(p[0] | p[1] << 8 | p[2] << 16);
+    }
+  EXPECT_GT(light, 300);
+  EXPECT_GT(colours.size(), 10u);
+  // The background fill is where nothing else was drawn (bottom-right corner).
+  const std::uint8_t* corner = &img.rgba[(static_cast<std::size_t>(img.height - 5) * img.width + img.width - 5) * 4];
+  EXPECT_EQ(corner[0], 24);
+  EXPECT_EQ(corner[1], 21);
+  EXPECT_EQ(corner[2], 31);
+  const char* dir = std::getenv("VO_TEST_OUTPUT_DIR");
+  const std::string out = std::string(dir ? dir : VO_BINARY_DIR) + "/gui-window-smoke.png";
+  EXPECT_TRUE(write_png(out, img)) << out;
+}
+
+TEST(Window, OptionsFollowTheScreenshotFolderVariable) {
+  unsetenv("VOFONT_SCREENSHOT_DIR");
+  auto plain = WindowOptions::from_environment();
+  EXPECT_EQ(plain.inner_size.x, 1280.0f);
+  EXPECT_EQ(plain.inner_size.y, 840.0f);
+  setenv("VOFONT_SCREENSHOT_DIR", "", 1);  // present though empty
+  auto capture = WindowOptions::from_environment();
+  EXPECT_EQ(capture.inner_size.x, 1646.0f);
+  EXPECT_EQ(capture.inner_size.y, 1067.0f);
+  unsetenv("VOFONT_SCREENSHOT_DIR");
+  EXPECT_EQ(plain.min_inner_size.x, 760.0f);
+  EXPECT_EQ(plain.min_inner_size.y, 520.0f);
+  EXPECT_EQ(plain.app_id, "com.volmek.vofont");
+  EXPECT_EQ(plain.title, "Volmek Font");
+}
+
+}  // namespace
+}  // namespace vo::gui
