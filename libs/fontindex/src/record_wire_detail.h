@@ -1,0 +1,173 @@
+#pragma once
+// Shared pieces of the record readers. Inside the readers a failure is thrown as WireFail
+// and turned into an Error value at the public entry points; nothing escapes the library.
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "vo/fontindex/error.h"
+
+namespace vo::fontindex::wire {
+
+using Json = nlohmann::ordered_json;
+
+struct WireFail {
+  std::string message;
+};
+
+[[noreturn]] inline void fail(std::string message) { throw WireFail{std::move(message)}; }
+
+// Runs a throwing reader and turns its failure into the index JSON error.
+template <typename F>
+auto guarded(F&& f) -> Result<decltype(f())> {
+  try {
+    return f();
+  } catch (const WireFail& e) {
+    return std::unexpected(Error::index_json(e.message));
+  } catch (const nlohmann::json::exception& e) {
+    return std::unexpected(Error::index_json(e.what()));
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(Error::index_json("out of memory"));
+  }
+}
+
+inline std::string type_name(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return std::string("boolean `") + (j.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::string: return "string " + j.dump();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer `" + j.dump() + "`";
+    case Json::value_t::number_float: return "floating point `" + j.dump() + "`";
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+[[noreturn]] inline void invalid_type(const Json& j, std::string_view expected) {
+  fail("invalid type: " + type_name(j) + ", expected " + std::string(expected));
+}
+
+template <typename T>
+constexpr std::string_view int_name() {
+  if constexpr (std::is_same_v<T, std::uint8_t>) return "u8";
+  else if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
+  else if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
+  else if constexpr (std::is_same_v<T, std::uint64_t>) return "u64";
+  else if constexpr (std::is_same_v<T, std::int16_t>) return "i16";
+  else if constexpr (std::is_same_v<T, std::int64_t>) return "i64";
+  else return "integer";
+}
+
+template <typename T>
+T as_int(const Json& j) {
+  if (j.is_number_unsigned()) {
+    auto v = j.get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+      fail("invalid value: integer `" + std::to_string(v) + "`, expected " + std::string(int_name<T>()));
+    return static_cast<T>(v);
+  }
+  if (j.is_number_integer()) {
+    auto v = j.get<std::int64_t>();
+    if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+        (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
+      fail("invalid value: integer `" + std::to_string(v) + "`, expected " + std::string(int_name<T>()));
+    return static_cast<T>(v);
+  }
+  invalid_type(j, int_name<T>());
+}
+
+inline float as_float(const Json& j) {
+  if (!j.is_number()) invalid_type(j, "f32");
+  return static_cast<float>(j.get<double>());
+}
+
+inline bool as_bool(const Json& j) {
+  if (!j.is_boolean()) invalid_type(j, "a boolean");
+  return j.get<bool>();
+}
+
+inline const std::string& as_string(const Json& j) {
+  if (!j.is_string()) invalid_type(j, "a string");
+  return j.get_ref<const std::string&>();
+}
+
+inline const Json::array_t& as_array(const Json& j) {
+  if (!j.is_array()) invalid_type(j, "a sequence");
+  return j.get_ref<const Json::array_t&>();
+}
+
+// An array of exactly n elements (a tuple).
+inline const Json::array_t& as_tuple(const Json& j, std::size_t n) {
+  const auto& a = as_array(j);
+  if (a.size() != n)
+    fail("invalid length " + std::to_string(a.size()) + ", expected a tuple of size " + std::to_string(n));
+  return a;
+}
+
+template <typename E>
+E as_enum(const Json& j, std::optional<E> (*parse)(std::string_view),
+          std::string_view expected_list) {
+  const std::string& s = as_string(j);
+  auto v = parse(s);
+  if (!v) fail("unknown variant `" + s + "`, expected one of " + std::string(expected_list));
+  return *v;
+}
+
+// Member access of a struct read from an object: unknown keys are ignored, required
+// members must be there. (Keys given twice are caught by the strict parser.)
+class Obj {
+ public:
+  Obj(const Json& j, std::string_view what) : j_(j) {
+    if (!j.is_object()) invalid_type(j, "struct " + std::string(what));
+  }
+  const Json& req(const char* key) const {
+    auto it = j_.find(key);
+    if (it == j_.end()) fail(std::string("missing field `") + key + "`");
+    return *it;
+  }
+  // Absent or null gives nullptr.
+  const Json* opt(const char* key) const {
+    auto it = j_.find(key);
+    if (it == j_.end() || it->is_null()) return nullptr;
+    return &*it;
+  }
+
+ private:
+  const Json& j_;
+};
+
+template <typename T, typename F>
+std::optional<T> opt_of(const Json* j, F&& read) {
+  if (!j) return std::nullopt;
+  return read(*j);
+}
+
+// 32-bit floats as JSON numbers: the double nearest the float's shortest decimal form, so the
+// writer prints that form (0.1f becomes 0.1, not 0.10000000149011612).
+Json float_json(float f);
+
+}  // namespace vo::fontindex::wire
+
+namespace vo::fontindex {
+struct Names;
+struct Table;
+struct ScriptCoverage;
+struct LanguageSupport;
+}  // namespace vo::fontindex
+
+namespace vo::fontindex::wire {
+// Throwing readers of the compact forms, for the record reader.
+Names read_names(const Json& j);
+std::vector<Table> read_tables(const Json& j);
+std::vector<ScriptCoverage> read_scripts(const Json& j);
+std::vector<LanguageSupport> read_languages(const Json& j);
+inline constexpr std::string_view kGradeVariants = "`Full`, `Partial`, `None`";
+}  // namespace vo::fontindex::wire
