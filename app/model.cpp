@@ -1,0 +1,405 @@
+#include "model.h"
+
+#include <unicode/ucol.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <tuple>
+
+#include "search_glue.h"
+#include "vo/base/path.h"
+#include "vo/base/unicode.h"
+#include "vo/base/utf8.h"
+
+namespace vofont {
+namespace {
+
+using vo::fontindex::CmapKind;
+using vo::fontindex::Grade;
+using vo::fontindex::Slope;
+
+bool blank(const std::optional<std::string>& s) { return !s || vo::base::trim(*s).empty(); }
+
+// The Arabic collator, created on first use; null when the service cannot make one.
+const UCollator* arabic_collator() {
+  struct Close {
+    void operator()(UCollator* c) const { ucol_close(c); }
+  };
+  static const std::unique_ptr<UCollator, Close> collator = [] {
+    UErrorCode err = U_ZERO_ERROR;
+    UCollator* c = ucol_open("ar", &err);
+    if (U_FAILURE(err)) {
+      if (c) ucol_close(c);
+      c = nullptr;
+    }
+    return std::unique_ptr<UCollator, Close>(c);
+  }();
+  return collator.get();
+}
+
+// What compare_family_names looks at, computed once per name.
+struct NameKey {
+  bool arabic = false;
+  std::string folded;
+  std::string_view text;
+};
+
+NameKey name_key(std::string_view text) { return {arabic_name(text), folded_name(text), text}; }
+
+std::strong_ordering compare_keys(const NameKey& a, const NameKey& b) {
+  if (a.arabic != b.arabic) return a.arabic ? std::strong_ordering::greater : std::strong_ordering::less;
+  if (a.arabic) {
+    if (const UCollator* coll = arabic_collator()) {
+      UErrorCode err = U_ZERO_ERROR;
+      const UCollationResult r =
+          ucol_strcollUTF8(coll, a.text.data(), static_cast<int32_t>(a.text.size()), b.text.data(),
+                           static_cast<int32_t>(b.text.size()), &err);
+      if (U_SUCCESS(err) && r != UCOL_EQUAL)
+        return r == UCOL_LESS ? std::strong_ordering::less : std::strong_ordering::greater;
+    }
+  }
+  if (auto c = a.folded <=> b.folded; c != 0) return c;
+  return a.text <=> b.text;
+}
+
+// The face's entry for a catalogue language. Coverage lists one entry per catalogue row
+// in catalogue order, so the row's own position is tried first.
+const LanguageSupport* face_entry(const FaceRecord& face, std::size_t row, std::string_view code) {
+  if (row < face.languages.size() && face.languages[row].code == code) return &face.languages[row];
+  for (const LanguageSupport& l : face.languages)
+    if (l.code == code) return &l;
+  return nullptr;
+}
+
+bool better(const LanguageSupport& a, const LanguageSupport& b) {
+  if (a.grade != b.grade) return a.grade == Grade::Full;
+  return a.missing.size() < b.missing.size();
+}
+
+using FamilyKey = std::tuple<std::string, int, std::uint16_t>;
+
+FamilyKey family_key(const FaceRecord& r) {
+  const int tag = r.cmap_kind.tag == CmapKind::Tag::Unicode ? 0
+                  : r.cmap_kind.tag == CmapKind::Tag::Symbol ? 1
+                                                              : 2;
+  const std::uint16_t cp = r.cmap_kind.tag == CmapKind::Tag::LegacyCodepage ? r.cmap_kind.codepage : 0;
+  return {folded_name(family(r)), tag, cp};
+}
+
+struct ScriptCode {
+  std::string_view tag;
+  std::string_view code;
+};
+constexpr std::array<ScriptCode, 21> kScriptCodes = {{
+    {"Arab", "ar"}, {"Aran", "ur"}, {"Latn", "en"}, {"Cyrl", "ru"}, {"Grek", "el"},
+    {"Hebr", "he"}, {"Hani", "zh-Hans"}, {"Hans", "zh-Hans"}, {"Hant", "zh-Hant"},
+    {"Jpan", "ja"}, {"Hira", "ja"}, {"Kana", "ja"}, {"Kore", "ko"}, {"Hang", "ko"},
+    {"Deva", "hi"}, {"Beng", "bn"}, {"Taml", "ta"}, {"Thai", "th"}, {"Ethi", "am"},
+    {"Armn", "hy"}, {"Geor", "ka"},
+}};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// LanguageSet
+
+bool LanguageSet::insert(std::string_view code) {
+  const auto row = vo::langs::index_of(code);
+  if (!row || *row >= 32) return false;
+  bits_ |= 1u << *row;
+  return true;
+}
+
+bool LanguageSet::contains(std::string_view code) const {
+  const auto row = vo::langs::index_of(code);
+  return row && contains_index(*row);
+}
+
+std::vector<std::string_view> LanguageSet::codes() const {
+  std::vector<std::string_view> out;
+  for (std::size_t i = 0; i < vo::langs::kLanguageCount; ++i)
+    if (contains_index(i)) out.push_back(vo::langs::kCatalogue[i].code);
+  return out;
+}
+
+std::size_t LanguageSet::size() const { return static_cast<std::size_t>(__builtin_popcount(bits_)); }
+
+// ---------------------------------------------------------------------------------------
+// Names
+
+std::string family(const FaceRecord& face) {
+  const auto& n = face.names;
+  for (const auto* f : {&n.typographic_family, &n.wws_family, &n.family, &n.full_name, &n.postscript_name})
+    if (!blank(*f)) return **f;
+  return "Unnamed font";
+}
+
+std::string style(const FaceRecord& face) {
+  const auto& n = face.names;
+  for (const auto* f : {&n.typographic_subfamily, &n.wws_subfamily, &n.subfamily})
+    if (!blank(*f)) return **f;
+  const char* slope = face.slope == Slope::Upright ? "Upright" : face.slope == Slope::Italic ? "Italic" : "Oblique";
+  return std::to_string(face.weight) + " " + std::to_string(face.width) + " " + slope;
+}
+
+RegularRank regular_rank(const FaceRecord& face) {
+  const std::string folded = folded_name(style(face));
+  const bool regular = folded == "regular" || folded == "normal" || folded == "roman" || folded == "book";
+  return {face.slope != Slope::Upright,
+          static_cast<unsigned>(face.weight > 400 ? face.weight - 400 : 400 - face.weight),
+          static_cast<unsigned>(face.width > 5 ? face.width - 5 : 5 - face.width), !regular};
+}
+
+bool arabic_name(std::string_view text) {
+  for (vo::base::Utf8Iter it(text); !it.done();) {
+    const char32_t c = it.next();
+    const bool alpha = (c < 0x80) ? ((c | 0x20) >= U'a' && (c | 0x20) <= U'z')
+                                  : (c >= 0xAA && vo::base::is_alphabetic(c));
+    if (!alpha) continue;
+    return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) ||
+           (c >= 0x08A0 && c <= 0x08FF) || (c >= 0xFB50 && c <= 0xFDFF) ||
+           (c >= 0xFE70 && c <= 0xFEFF);
+  }
+  return false;
+}
+
+std::strong_ordering compare_family_names(std::string_view a, std::string_view b) {
+  return compare_keys(name_key(a), name_key(b));
+}
+
+std::vector<std::size_t> name_order(std::span<const std::string_view> names) {
+  std::vector<NameKey> keys;
+  keys.reserve(names.size());
+  for (std::string_view n : names) keys.push_back(name_key(n));
+  std::vector<std::size_t> order(names.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t x, std::size_t y) { return compare_keys(keys[x], keys[y]) < 0; });
+  return order;
+}
+
+// ---------------------------------------------------------------------------------------
+// Families
+
+std::vector<Family> families(std::span<const FaceRecord> records) {
+  std::map<FaceId, FamilyKey> seen;
+  std::map<FamilyKey, std::size_t> by_key;
+  std::vector<Family> out;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const FaceRecord& r = records[i];
+    auto [it, fresh] = seen.try_emplace(r.id);
+    if (fresh) it->second = family_key(r);
+    auto [fit, new_family] = by_key.try_emplace(it->second, out.size());
+    if (new_family) {
+      out.emplace_back();
+      out.back().name = std::string(vo::base::trim(family(r)));
+    }
+    Family& f = out[fit->second];
+    if (fresh) f.faces.push_back(i);
+    f.records.push_back(i);
+    f.paths.push_back(r.path);
+  }
+
+  std::vector<Family> sorted;
+  sorted.reserve(out.size());
+  for (auto& [key, index] : by_key) {
+    Family& f = out[index];
+    std::sort(f.paths.begin(), f.paths.end(), vo::base::PathLess{});
+    f.paths.erase(std::unique(f.paths.begin(), f.paths.end()), f.paths.end());
+
+    struct FaceKey {
+      std::size_t record;
+      RegularRank rank;
+      NameKey style;
+      std::string style_text;
+    };
+    std::vector<FaceKey> keys;
+    keys.reserve(f.faces.size());
+    for (std::size_t r : f.faces) keys.push_back({r, regular_rank(records[r]), {}, style(records[r])});
+    for (auto& k : keys) k.style = name_key(k.style_text);
+    std::stable_sort(keys.begin(), keys.end(), [&](const FaceKey& a, const FaceKey& b) {
+      if (a.rank != b.rank) return a.rank < b.rank;
+      if (auto c = compare_keys(a.style, b.style); c != 0) return c < 0;
+      return records[a.record].id < records[b.record].id;
+    });
+    std::map<std::string, std::set<std::array<std::uint8_t, 32>>> claims;
+    for (std::size_t j = 0; j < keys.size(); ++j) {
+      f.faces[j] = keys[j].record;
+      const FaceRecord& face = records[keys[j].record];
+      claims[keys[j].style.folded].insert(face.id.sha256);
+      if (!face.cmap_kind.is_unicode()) continue;
+      for (const LanguageSupport& l : face.languages)
+        if (l.grade != Grade::None) f.languages.insert(l.code);
+    }
+    f.representative = f.faces.front();
+    f.style_count = claims.size();
+    f.max_claims = 1;
+    for (const auto& [style_key, digests] : claims) f.max_claims = std::max(f.max_claims, digests.size());
+    sorted.push_back(std::move(f));
+  }
+
+  std::vector<std::string_view> names;
+  names.reserve(sorted.size());
+  for (const Family& f : sorted) names.push_back(f.name);
+  const std::vector<std::size_t> order = name_order(names);
+  std::vector<Family> result;
+  result.reserve(sorted.size());
+  for (std::size_t i : order) result.push_back(std::move(sorted[i]));
+  return result;
+}
+
+const LanguageSupport* family_support(const Family& family, std::span<const FaceRecord> records,
+                                      std::string_view code) {
+  const auto row = vo::langs::index_of(code);
+  // `languages` holds exactly the catalogue codes some Unicode face supports.
+  if (row && !family.languages.contains_index(*row)) return nullptr;
+  const LanguageSupport* best = nullptr;
+  for (std::size_t r : family.faces) {
+    if (r >= records.size() || !records[r].cmap_kind.is_unicode()) continue;
+    const LanguageSupport* l = face_entry(records[r], row.value_or(SIZE_MAX), code);
+    if (!l || l->grade == Grade::None) continue;
+    if (!best || better(*l, *best)) best = l;
+  }
+  return best;
+}
+
+bool family_international(const Family& family, std::span<const FaceRecord> records,
+                          std::span<const std::string> codes) {
+  std::vector<std::string_view> found;
+  for (const std::string& code : codes) {
+    if (std::find(found.begin(), found.end(), code) != found.end()) continue;
+    if (!family_support(family, records, code)) continue;
+    found.push_back(code);
+    if (found.size() >= 2) return true;
+  }
+  return false;
+}
+
+const LanguageEntry* main_language(const FaceRecord& face) {
+  if (!face.cmap_kind.is_unicode() || face.languages.empty()) return nullptr;
+  auto supported = [&](std::string_view code) {
+    const auto row = vo::langs::index_of(code);
+    const LanguageSupport* l = face_entry(face, row.value_or(SIZE_MAX), code);
+    return l && l->grade != Grade::None;
+  };
+  for (const auto& s : face.scripts) {
+    if (s.grade == Grade::None || s.script.size() != 4) continue;
+    for (const ScriptCode& sc : kScriptCodes) {
+      if (sc.tag != s.script) continue;
+      if (supported(sc.code)) return vo::langs::get(sc.code);
+      break;
+    }
+  }
+  for (const LanguageEntry& e : vo::langs::kCatalogue)
+    if (supported(e.code)) return &e;
+  return nullptr;
+}
+
+std::vector<LanguageSection> language_sections(std::span<const Family> families,
+                                               std::span<const FaceRecord> records,
+                                               std::span<const std::string> profile_codes,
+                                               std::span<const std::size_t> visible) {
+  std::vector<std::size_t> shown;
+  for (std::size_t i : visible)
+    if (i < families.size()) shown.push_back(i);
+  std::sort(shown.begin(), shown.end());
+  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+
+  // Name order of the shown families, computed once for every section.
+  std::vector<std::string_view> names;
+  names.reserve(shown.size());
+  for (std::size_t i : shown) names.push_back(families[i].name);
+  std::vector<std::size_t> rank(shown.size());
+  {
+    const auto order = name_order(names);
+    for (std::size_t pos = 0; pos < order.size(); ++pos) rank[order[pos]] = pos;
+  }
+
+  auto in_profile = [&](std::string_view code) -> std::optional<std::size_t> {
+    for (std::size_t p = 0; p < profile_codes.size(); ++p)
+      if (profile_codes[p] == code) return p;
+    return std::nullopt;
+  };
+
+  std::vector<LanguageSection> sections;
+  std::vector<bool> supports_any(shown.size(), false);
+  for (const LanguageEntry& lang : vo::langs::kCatalogue) {
+    struct Member {
+      std::size_t pos;  // in `shown`
+      const LanguageSupport* support;
+    };
+    std::vector<Member> members;
+    for (std::size_t pos = 0; pos < shown.size(); ++pos) {
+      if (const LanguageSupport* s = family_support(families[shown[pos]], records, lang.code)) {
+        members.push_back({pos, s});
+        supports_any[pos] = true;
+      }
+    }
+    if (members.empty() && !in_profile(lang.code)) continue;
+    // Names compare in `rank` order; the tie on equal names goes to the family index,
+    // which is the order of `shown`, as the rank's stable sort already keeps it.
+    std::sort(members.begin(), members.end(), [&](const Member& a, const Member& b) {
+      if (a.support->grade != b.support->grade) return a.support->grade == Grade::Full;
+      if (a.support->missing.size() != b.support->missing.size())
+        return a.support->missing.size() < b.support->missing.size();
+      return rank[a.pos] < rank[b.pos];
+    });
+    LanguageSection section;
+    section.language = &lang;
+    for (const Member& m : members) section.families.push_back(shown[m.pos]);
+    sections.push_back(std::move(section));
+  }
+
+  std::stable_sort(sections.begin(), sections.end(), [&](const LanguageSection& a, const LanguageSection& b) {
+    const auto pa = in_profile(a.language->code);
+    const auto pb = in_profile(b.language->code);
+    if (pa || pb) {
+      if (pa && pb) return *pa < *pb;
+      return pa.has_value();
+    }
+    if (a.families.size() != b.families.size()) return a.families.size() > b.families.size();
+    return a.language->code < b.language->code;
+  });
+
+  std::vector<std::size_t> rest;
+  for (std::size_t pos = 0; pos < shown.size(); ++pos)
+    if (!supports_any[pos]) rest.push_back(pos);
+  if (!rest.empty()) {
+    std::sort(rest.begin(), rest.end(), [&](std::size_t a, std::size_t b) { return rank[a] < rank[b]; });
+    LanguageSection closing;
+    for (std::size_t pos : rest) closing.families.push_back(shown[pos]);
+    sections.push_back(std::move(closing));
+  }
+  return sections;
+}
+
+void sort_faces(std::vector<FaceRecord>& faces) {
+  std::vector<std::string> keys;
+  keys.reserve(faces.size());
+  for (const FaceRecord& f : faces) keys.push_back(vo::base::to_lower(family(f)));
+  std::vector<std::size_t> order(faces.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (keys[a] != keys[b]) return keys[a] < keys[b];
+    if (faces[a].id.sha256 != faces[b].id.sha256) return faces[a].id.sha256 < faces[b].id.sha256;
+    return faces[a].id.index < faces[b].id.index;
+  });
+  std::vector<FaceRecord> sorted;
+  sorted.reserve(faces.size());
+  for (std::size_t i : order) sorted.push_back(std::move(faces[i]));
+  faces = std::move(sorted);
+}
+
+std::optional<FaceLocation> locate_face(std::span<const Family> families,
+                                        std::span<const FaceRecord> records, const FaceId& id) {
+  for (std::size_t f = 0; f < families.size(); ++f)
+    for (std::size_t r : families[f].faces)
+      if (r < records.size() && records[r].id == id) return FaceLocation{r, f};
+  return std::nullopt;
+}
+
+}  // namespace vofont
