@@ -1,0 +1,125 @@
+#include "vo/fontindex/index.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace vo::fontindex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Error io_error(int err) { return Error::io(std::strerror(err)); }
+
+// Closes a descriptor on every path out.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool font_extension(const fs::path& p) {
+  std::string ext = p.extension().string();
+  if (ext.empty()) return false;
+  ext.erase(0, 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == "ttf" || ext == "otf" || ext == "ttc" || ext == "otc" || ext == "woff" ||
+         ext == "woff2";
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> read_bounded(const fs::path& path, const Limits& limits) {
+  if (auto ok = limits.validate(); !ok) return std::unexpected(ok.error());
+  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return std::unexpected(io_error(errno));
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) return std::unexpected(io_error(errno));
+  const std::uint64_t limit = limits.max_file_bytes;
+  const auto reported = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+  if (reported > limit) return std::unexpected(Error::limit(LimitKind::FileBytes, limit, reported));
+
+  // One byte beyond the limit tells a file that grew since it was measured.
+  const std::uint64_t cap = limit + 1;
+  std::vector<std::uint8_t> out;
+  out.resize(static_cast<std::size_t>(std::min(reported + 1, cap)));
+  std::size_t got = 0;
+  while (true) {
+    if (got == out.size()) {
+      if (out.size() >= cap) break;
+      out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cap, out.size() * 2 + 4096)));
+    }
+    const ssize_t n = ::read(file.fd, out.data() + got, out.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(io_error(errno));
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got > limit) return std::unexpected(Error::limit(LimitKind::FileBytes, limit, got));
+  out.resize(got);
+  return out;
+}
+
+Sha256 sha256(std::span<const std::uint8_t> bytes) {
+  Sha256 out{};
+  unsigned int len = 0;
+  // EVP_Digest only fails on allocation failure inside OpenSSL.
+  EVP_Digest(bytes.data(), bytes.size(), out.data(), &len, EVP_sha256(), nullptr);
+  return out;
+}
+
+Result<std::vector<fs::path>> font_paths(const fs::path& root, bool recursive) {
+  std::error_code ec;
+  const auto root_status = fs::symlink_status(root, ec);
+  if (ec) return std::unexpected(Error::io(ec.message()));
+  if (root_status.type() == fs::file_type::not_found)
+    return std::unexpected(Error::io(std::strerror(ENOENT)));
+  if (root_status.type() != fs::file_type::directory)
+    return std::unexpected(Error::invalid_index("scan root must be an ordinary directory"));
+
+  std::vector<fs::path> kept;
+  std::vector<fs::path> stack{root};
+  while (!stack.empty()) {
+    const fs::path dir = std::move(stack.back());
+    stack.pop_back();
+    std::vector<fs::directory_entry> entries;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return std::unexpected(Error::io(ec.message()));
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      entries.push_back(*it);
+    }
+    if (ec) return std::unexpected(Error::io(ec.message()));
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.path() < b.path(); });
+    for (const auto& entry : entries) {
+      const auto status = entry.symlink_status(ec);
+      if (ec) {
+        ec.clear();
+        continue;  // vanished or unreadable entry: nothing to index
+      }
+      if (status.type() == fs::file_type::symlink) continue;
+      if (status.type() == fs::file_type::directory) {
+        if (recursive) stack.push_back(entry.path());
+      } else if (status.type() == fs::file_type::regular && font_extension(entry.path())) {
+        kept.push_back(entry.path());
+      }
+    }
+  }
+  std::sort(kept.begin(), kept.end());
+  return kept;
+}
+
+}  // namespace vo::fontindex

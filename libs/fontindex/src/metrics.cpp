@@ -1,0 +1,164 @@
+#include "vo/fontindex/metrics.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "vo/fontindex/reader.h"
+
+namespace vo::fontindex {
+
+namespace {
+
+// glyf/loca access for measuring heights; absent unless the face has TrueType outlines.
+struct Outlines {
+  Reader loca;
+  Reader glyf;
+  bool long_offsets = false;
+
+  static std::optional<Outlines> open(const Font& font) {
+    auto head = font.table("head");
+    auto loca = font.table("loca");
+    auto glyf = font.table("glyf");
+    if (!head || head->size() < 54 || !loca || !glyf) return std::nullopt;
+    const auto format = *Reader(*head).i16_at(50);
+    if (format != 0 && format != 1) return std::nullopt;
+    return Outlines{Reader(*loca), Reader(*glyf), format == 1};
+  }
+
+  // The glyph's byte range in glyf; nothing when loca or glyf cannot deliver it.
+  std::optional<std::pair<std::size_t, std::size_t>> range(std::uint32_t glyph) const {
+    std::size_t start = 0, end = 0;
+    if (long_offsets) {
+      auto a = loca.u32_at(std::size_t{glyph} * 4);
+      auto b = loca.u32_at(std::size_t{glyph} * 4 + 4);
+      if (!a || !b) return std::nullopt;
+      start = *a, end = *b;
+    } else {
+      auto a = loca.u16_at(std::size_t{glyph} * 2);
+      auto b = loca.u16_at(std::size_t{glyph} * 2 + 2);
+      if (!a || !b) return std::nullopt;
+      start = std::size_t{*a} * 2, end = std::size_t{*b} * 2;
+    }
+    return std::pair{start, end};
+  }
+
+  // yMax of a non-empty glyph's header when above 0.
+  std::optional<std::uint16_t> height(std::uint32_t glyph) const {
+    auto r = range(glyph);
+    if (!r || r->second <= r->first) return std::nullopt;
+    if (!glyf.in_bounds(r->first, r->second - r->first)) return std::nullopt;
+    if (r->second - r->first < 10) return std::nullopt;
+    const auto y_max = *glyf.i16_at(r->first + 8);
+    if (y_max <= 0) return std::nullopt;
+    return static_cast<std::uint16_t>(y_max);
+  }
+};
+
+}  // namespace
+
+Result<PreviewMetrics> preview_metrics(const Font& font, Bytes hhea, std::optional<Bytes> os2,
+                                       CmapKind kind, const CharMap* cmap,
+                                       std::optional<std::int16_t> x_height, Budget& budget) {
+  PreviewMetrics m;
+  const Reader h(hhea);
+  if (hhea.size() < 8) return malformed("table bounds");
+  m.hhea_ascender = *h.i16_at(4);
+  m.hhea_descender = *h.i16_at(6);
+  if (os2) {
+    if (os2->size() < 78) return malformed("table bounds");
+    const Reader o(*os2);
+    m.typo_ascender = *o.i16_at(68);
+    m.typo_descender = *o.i16_at(70);
+    m.win_ascent = *o.u16_at(74);
+    m.win_descent = *o.u16_at(76);
+  }
+
+  std::optional<Outlines> outlines;
+  if (kind.is_unicode() && cmap) outlines = Outlines::open(font);
+  auto measure = [&](char32_t cp) -> std::optional<std::uint16_t> {
+    if (!outlines) return std::nullopt;
+    const std::uint32_t glyph = cmap->glyph(cp);
+    if (glyph == 0) return std::nullopt;
+    return outlines->height(glyph);
+  };
+
+  if (auto x = measure(U'x')) m.latin_body = *x;
+  else if (x_height && *x_height > 0) m.latin_body = static_cast<std::uint16_t>(*x_height);
+
+  std::vector<std::uint16_t> heights;
+  for (char32_t cp : {U'\u0633', U'\u0647', U'\u0645'}) {
+    if (auto ok = budget.tick(); !ok) return std::unexpected(ok.error());
+    if (auto v = measure(cp)) heights.push_back(*v);
+  }
+  std::sort(heights.begin(), heights.end());
+  if (heights.size() == 1) m.arabic_body = heights[0];
+  else if (heights.size() >= 2) m.arabic_body = heights[1];
+  return m;
+}
+
+Result<bool> has_hints(const Font& font, std::uint32_t glyph_count, Budget& budget) {
+  for (auto tag : {"fpgm", "prep"})
+    if (const auto* rec = font.record(tag); rec && rec->length > 0) return true;
+  if (!font.has("glyf") || !font.has("loca") || !font.has("head")) return false;
+  auto head = font.table("head");
+  auto loca_bytes = font.table("loca");
+  auto glyf_bytes = font.table("glyf");
+  if (!head || !loca_bytes || !glyf_bytes || head->size() < 52) return malformed("table bounds");
+  const auto format = *Reader(*head).i16_at(50);
+  if (format != 0 && format != 1) return malformed("loca format");
+  const Reader loca(*loca_bytes);
+  const Reader glyf(*glyf_bytes);
+
+  for (std::uint32_t g = 0; g < glyph_count; ++g) {
+    if (auto ok = budget.tick(); !ok) return std::unexpected(ok.error());
+    std::size_t start = 0, end = 0;
+    if (format == 1) {
+      auto a = loca.u32_at(std::size_t{g} * 4);
+      auto b = loca.u32_at(std::size_t{g} * 4 + 4);
+      if (!a || !b) return malformed("table bounds");
+      start = *a, end = *b;
+    } else {
+      auto a = loca.u16_at(std::size_t{g} * 2);
+      auto b = loca.u16_at(std::size_t{g} * 2 + 2);
+      if (!a || !b) return malformed("table bounds");
+      start = std::size_t{*a} * 2, end = std::size_t{*b} * 2;
+    }
+    if (end < start) return malformed("loca order");
+    if (end > glyf.size()) return malformed("table bounds");
+    if (end == start) continue;
+    const Reader glyph(*glyf.bytes_at(start, end - start));
+    auto contours = glyph.i16_at(0);
+    if (!contours) return malformed("table bounds");
+    if (*contours >= 0) {
+      const std::size_t at = 10 + 2 * std::size_t(*contours);
+      auto length = glyph.u16_at(at);
+      if (!length) return malformed("table bounds");
+      if (*length != 0) return true;
+      continue;
+    }
+    // Composite: walk the components to find the instructions after the last one.
+    std::size_t at = 10;
+    std::uint16_t flags = 0;
+    do {
+      if (auto ok = budget.tick(); !ok) return std::unexpected(ok.error());
+      auto f = glyph.u16_at(at);
+      if (!f) return malformed("table bounds");
+      flags = *f;
+      std::size_t size = 4 + ((flags & 0x0001) ? 4 : 2);
+      if (flags & 0x0008) size += 2;
+      else if (flags & 0x0040) size += 4;
+      else if (flags & 0x0080) size += 8;
+      if (!glyph.in_bounds(at, size)) return malformed("table bounds");
+      at += size;
+    } while (flags & 0x0020);
+    if (flags & 0x0100) {
+      auto length = glyph.u16_at(at);
+      if (!length) return malformed("table bounds");
+      if (*length != 0) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace vo::fontindex
