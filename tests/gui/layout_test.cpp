@@ -88,8 +88,10 @@ TEST_F(LayoutTest, MixedLineKeepsEachGlyphsFont) {
       digits_left = std::min(digits_left, gl.x);
     }
   }
-  EXPECT_LE(latin_right, arabic_left + 0.01f);
-  EXPECT_GT(digits_left, arabic_left);
+  // The paragraph starts left to right; the digits after the Arabic word belong to its
+  // right-to-left run, so they stand between the Latin and the Arabic words.
+  EXPECT_LE(latin_right, digits_left + 0.01f);
+  EXPECT_LT(digits_left, arabic_left);
   // Arabic glyphs come right to left; digits keep their own left-to-right order.
   ASSERT_FALSE(arabic_bytes.empty());
   EXPECT_TRUE(std::is_sorted(arabic_bytes.rbegin(), arabic_bytes.rend()));
@@ -123,6 +125,25 @@ TEST_F(LayoutTest, FirstFontOfTheFamilyThatMapsACharacterDrawsIt) {
     EXPECT_EQ(g->glyphs[0].id == 0, c.notdef) << c.text;
     EXPECT_EQ(g->glyphs[0].byte_end, c.text.size());
   }
+}
+
+TEST_F(LayoutTest, RightToLeftRunsMirrorBracketsAndOrderFontRunsVisually) {
+  // Brackets inside Arabic face inward: the shaper shows "(" with the ")" glyph.
+  auto open = lay("(", "arabic"), close = lay(")", "arabic");
+  auto inside = lay("\u0628(\u0628)", "arabic");
+  ASSERT_EQ(inside->glyphs.size(), 4u);
+  // Visual order, left to right: ")" (logical end, shown as "("), beh, "(" (shown as ")"), beh.
+  EXPECT_EQ(inside->glyphs[0].byte_start, 5u);
+  EXPECT_EQ(inside->glyphs[0].id, open->glyphs[0].id);
+  EXPECT_EQ(inside->glyphs[2].byte_start, 2u);
+  EXPECT_EQ(inside->glyphs[2].id, close->glyphs[0].id);
+  // Runs of different fonts inside one right-to-left paragraph still run right to left: the
+  // "!" (Noto Sans) after the Arabic word goes to its left.
+  auto mixed = lay("\u0628\u0628!", "mixed");
+  ASSERT_EQ(mixed->glyphs.size(), 3u);
+  EXPECT_EQ(mixed->font_name(mixed->glyphs[0]), "sans");
+  EXPECT_EQ(mixed->glyphs[0].byte_start, 4u);
+  EXPECT_EQ(mixed->glyphs[2].byte_start, 0u);
 }
 
 TEST_F(LayoutTest, InvisibleCharactersStayWithTheirNeighboursAndTakeNoSpace) {

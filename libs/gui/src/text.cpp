@@ -1,4 +1,5 @@
 // Fonts, shaping and layout of one job into a Galley.
+#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -152,17 +153,33 @@ struct Char {
   int font;                  // index into the family's faces, -1 before assignment
 };
 
-constexpr int kNeutral = -1;
-constexpr int kDigits = -2;
-
-// Direction class of a character for splitting shaping runs: its script, digits, or neutral
-// (joins its neighbours).
-int run_class(char32_t cp) {
-  hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
-  if (hb_unicode_general_category(uf, cp) == HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER) return kDigits;
-  hb_script_t s = hb_unicode_script(uf, cp);
-  if (s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN) return kNeutral;
-  return static_cast<int>(s);
+// Bidirectional embedding levels of a paragraph, one per character, with the paragraph's
+// direction taken from its first strong character. Shaping runs never mix levels, so that
+// a run's direction is known and runs can be put in visual order.
+std::vector<UBiDiLevel> char_levels(const std::vector<Char>& chars) {
+  std::vector<UBiDiLevel> levels(chars.size(), 0);
+  if (chars.empty()) return levels;
+  std::u16string u16;
+  std::vector<std::int32_t> first_unit;
+  for (const auto& c : chars) {
+    first_unit.push_back(static_cast<std::int32_t>(u16.size()));
+    if (c.cp >= 0x10000) {
+      u16.push_back(static_cast<char16_t>(0xD7C0 + (c.cp >> 10)));
+      u16.push_back(static_cast<char16_t>(0xDC00 | (c.cp & 0x3FF)));
+    } else {
+      u16.push_back(static_cast<char16_t>(c.cp));
+    }
+  }
+  UErrorCode err = U_ZERO_ERROR;
+  UBiDi* bidi = ubidi_openSized(static_cast<std::int32_t>(u16.size()), 0, &err);
+  if (U_SUCCESS(err))
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(u16.data()), static_cast<std::int32_t>(u16.size()),
+                  UBIDI_DEFAULT_LTR, nullptr, &err);
+  const UBiDiLevel* lv = U_SUCCESS(err) ? ubidi_getLevels(bidi, &err) : nullptr;
+  if (lv && U_SUCCESS(err))
+    for (std::size_t i = 0; i < chars.size(); ++i) levels[i] = lv[first_unit[i]];
+  if (bidi) ubidi_close(bidi);
+  return levels;
 }
 
 // Characters that have no look of their own: they stay with their neighbours' font.
@@ -181,7 +198,7 @@ struct Shaped {
 struct Segment {
   std::uint32_t start, end;  // bytes
   int font;
-  int cls;                     // direction class of its first non-neutral character
+  UBiDiLevel level;            // odd: right to left
   std::vector<Shaped> glyphs;  // visual order
 };
 
@@ -189,7 +206,7 @@ void shape_segment(const std::string& text, Segment& seg, const Face& face, floa
   hb_buffer_t* buf = hb_buffer_create();
   hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), seg.start,
                      static_cast<int>(seg.end - seg.start));
-  if (seg.cls == kDigits) hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+  hb_buffer_set_direction(buf, (seg.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   hb_buffer_guess_segment_properties(buf);
   hb_shape(face.hb, buf, nullptr, 0);
   unsigned n = 0;
@@ -296,15 +313,13 @@ Galley layout_text(const FontSet& fonts, const LayoutJob& job) {
     // Shaping runs: one font, one direction class.
     std::vector<Segment> segments;
     if (!faces.empty()) {
-      for (const auto& c : chars) {
-        const int cls = run_class(c.cp);
-        Segment* cur = segments.empty() ? nullptr : &segments.back();
-        if (!cur || cur->font != c.font || (cls != kNeutral && cur->cls != kNeutral && cls != cur->cls)) {
-          segments.push_back({c.start, c.end, c.font, cls, {}});
-        } else {
-          cur->end = c.end;
-          if (cur->cls == kNeutral) cur->cls = cls;
-        }
+      const auto levels = char_levels(chars);
+      for (std::size_t i = 0; i < chars.size(); ++i) {
+        const Char& c = chars[i];
+        if (segments.empty() || segments.back().font != c.font || segments.back().level != levels[i])
+          segments.push_back({c.start, c.end, c.font, levels[i], {}});
+        else
+          segments.back().end = c.end;
       }
       for (auto& seg : segments) shape_segment(text, seg, *faces[seg.font], size);
     }
@@ -378,8 +393,19 @@ Galley layout_text(const FontSet& fonts, const LayoutJob& job) {
       row.height = asc + desc + gap;
       const float base_y = y + asc;
       float x = 0;
-      for (const auto& seg : segments) {
-        if (seg.end <= l0 || seg.start >= l1) continue;
+      // The row's shaping runs in visual order.
+      std::vector<const Segment*> on_row;
+      std::vector<UBiDiLevel> row_levels;
+      for (const auto& seg : segments)
+        if (seg.end > l0 && seg.start < l1) {
+          on_row.push_back(&seg);
+          row_levels.push_back(seg.level);
+        }
+      std::vector<std::int32_t> visual(on_row.size());
+      if (!on_row.empty())
+        ubidi_reorderVisual(row_levels.data(), static_cast<std::int32_t>(on_row.size()), visual.data());
+      for (std::int32_t vi : visual) {
+        const Segment& seg = *on_row[static_cast<std::size_t>(vi)];
         const Face& face = *faces[seg.font];
         const float s = face.scale(size);
         const float shift = face.data.tweak.y_offset_factor * size + face.data.tweak.y_offset;

@@ -1,0 +1,57 @@
+#pragma once
+// Mixed-direction text (Arabic, Latin, digits, punctuation) over the context's single-run
+// layout: paragraphs, bidirectional runs (ICU), line breaking at base-direction spaces and
+// visual ordering. Every interface text is laid out and drawn through BidiLayout.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vo/gui/context.h"
+
+namespace vo::gui {
+
+// Swaps ( ), < >, [ ], { } and « »; every other character is returned unchanged.
+char32_t mirror(char32_t c);
+
+enum class Align : std::uint8_t { Left = 0, Center = 1, Right = 2 };
+
+// Font and colour of every run. The widget functions pass the placeholder colour so that the
+// colour is chosen when painting.
+struct TextFormat {
+  FontId font;
+  Color color = Color::placeholder();
+};
+
+struct BidiRun {
+  GalleyPtr galley;
+  std::uint32_t byte_start = 0;  // within BidiLayout::text
+  std::uint32_t byte_end = 0;
+  float x = 0;                   // from the line's left edge
+};
+
+struct BidiLine {
+  std::vector<BidiRun> runs;  // left to right
+  float width = 0;
+  float height = 0;           // max(minimum line height, runs' heights) + 2
+  bool ends_with_newline = false;
+};
+
+struct BidiLayout {
+  TextFormat format;
+  std::vector<BidiLine> lines;
+  std::string text;
+  float width = 0;   // of the widest line
+  float height = 0;  // sum of the line heights
+
+  // `rtl` is the paragraph direction (never guessed from the content); kNoWrap for none.
+  static BidiLayout with_format(Context& ctx, std::string_view text, bool rtl, const TextFormat& format,
+                                float wrap_width = kNoWrap);
+  // Draws the lines inside `rect`, each aligned on its own; placeholder-coloured text takes
+  // `color`. Nothing is clipped or elided.
+  void paint(Context& ctx, ImDrawList* list, const Rect& rect, Align alignment, Color color) const;
+  // One galley holding all lines, for code that takes a single laid-out text.
+  GalleyPtr galley(Context& ctx) const;
+};
+
+}  // namespace vo::gui
