@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "scan_cmd.h"
+
 namespace vofont {
 
 std::string version_banner() {
@@ -17,6 +19,7 @@ std::string usage_text() {
          "Flags:\n"
          "  --version            print the version banner and exit\n"
          "  --help               print this text and exit\n"
+         "  --scan               run the font scan as the window would and print a JSON summary\n"
          "\n"
          "Environment:\n"
          "  VOFONT_FONT_DIRS       extra font folders, separated by ':'\n"
@@ -43,6 +46,7 @@ int run_main(const std::vector<std::string>& args) {
     std::cout << usage_text();
     return 0;
   }
+  if (find_flag(args, "--scan") >= 0) return run_scan_command(std::cout);
   // The window is not built yet: a start without a known flag explains itself.
   std::cerr << usage_text();
   return 2;
