@@ -418,6 +418,10 @@ TEST(LayoutInspect, LookupNesting) {
        "LookupNesting limit 16 exceeded (17)"},
       {"a lookup calling itself", chain_of(1, [&](std::size_t) { return opt(0); }), 16,
        "LookupNesting limit 16 exceeded (17)"},
+      // Two levels per hop: only the cycle itself, not the depth, explains this value.
+      {"extension lookup calling itself",
+       small_gsub_with({{7, {extension(5, context3(1, {{0, 0}}))}}}), 16,
+       "LookupNesting limit 16 exceeded (17)"},
       {"three-lookup cycle behind a caller",
        chain_of(4, [&](std::size_t i) { return opt(i == 3 ? 1 : i + 1); }), 16,
        "LookupNesting limit 16 exceeded (17)"},
