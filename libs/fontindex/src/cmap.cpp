@@ -27,7 +27,36 @@ int preference(const EncodingRecord& r) {
   return 0;
 }
 
+// Whether a format 4, 12 or 13 subtable's header and arrays lie inside `sub`.
+bool header_fits(const Reader& sub, std::uint16_t format) {
+  if (format == 4) {
+    auto seg_x2 = sub.u16_at(6);
+    if (!seg_x2 || *seg_x2 == 0 || *seg_x2 % 2 != 0) return false;
+    std::size_t n = *seg_x2 / 2;
+    return sub.in_bounds(0, f4_range_offsets(n) + 2 * n);
+  }
+  if (format == 12 || format == 13) {
+    auto groups = sub.u32_at(12);
+    if (!groups) return false;
+    // 64-bit product: a 32-bit group count cannot overflow it.
+    std::uint64_t bytes = std::uint64_t{*groups} * kF12GroupSize;
+    return bytes <= sub.size() && sub.in_bounds(kF12Groups, static_cast<std::size_t>(bytes));
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::uint16_t> subtable_format(std::span<const std::uint8_t> cmap,
+                                             const EncodingRecord& rec) {
+  auto sub = Reader(cmap).sub_from(rec.offset);
+  if (!sub) return std::nullopt;
+  auto format = sub->u16_at(0);
+  if (!format) return std::nullopt;
+  if (*format != 4 && *format != 12 && *format != 13) return 0;
+  if (!header_fits(*sub, *format)) return std::nullopt;
+  return *format;
+}
 
 std::optional<std::vector<EncodingRecord>> encoding_records(std::span<const std::uint8_t> cmap) {
   Reader r(cmap);
@@ -64,11 +93,10 @@ std::optional<CharMap> CharMap::open(std::span<const std::uint8_t> cmap, const E
     claimed_to = last + 1;
   };
 
+  if (!header_fits(*sub, *format)) return std::nullopt;
+
   if (*format == 4) {
-    auto seg_x2 = sub->u16_at(6);
-    if (!seg_x2 || *seg_x2 == 0 || *seg_x2 % 2 != 0) return std::nullopt;
-    std::size_t n = *seg_x2 / 2;
-    if (!sub->in_bounds(0, f4_range_offsets(n) + 2 * n)) return std::nullopt;
+    std::size_t n = *sub->u16_at(6) / 2;
     m.count_ = static_cast<std::uint32_t>(n);
     m.ranges_.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -79,25 +107,18 @@ std::optional<CharMap> CharMap::open(std::span<const std::uint8_t> cmap, const E
     }
     return m;
   }
-  if (*format == 12 || *format == 13) {
-    auto groups = sub->u32_at(12);
-    if (!groups) return std::nullopt;
-    // 64-bit product: a 32-bit group count cannot overflow it.
-    std::uint64_t bytes = std::uint64_t{*groups} * kF12GroupSize;
-    if (bytes > sub->size() || !sub->in_bounds(kF12Groups, static_cast<std::size_t>(bytes)))
-      return std::nullopt;
-    m.count_ = *groups;
-    m.ranges_.reserve(*groups);
-    for (std::uint32_t i = 0; i < *groups; ++i) {
-      std::size_t at = kF12Groups + std::size_t{i} * kF12GroupSize;
-      std::uint32_t start = *sub->u32_at(at);
-      std::uint32_t end = *sub->u32_at(at + 4);
-      if (start > end || start > kMaxCodePoint) continue;
-      claim(start, end, i);
-    }
-    return m;
+  // Formats 12 and 13.
+  std::uint32_t groups = *sub->u32_at(12);
+  m.count_ = groups;
+  m.ranges_.reserve(groups);
+  for (std::uint32_t i = 0; i < groups; ++i) {
+    std::size_t at = kF12Groups + std::size_t{i} * kF12GroupSize;
+    std::uint32_t start = *sub->u32_at(at);
+    std::uint32_t end = *sub->u32_at(at + 4);
+    if (start > end || start > kMaxCodePoint) continue;
+    claim(start, end, i);
   }
-  return std::nullopt;
+  return m;
 }
 
 std::uint32_t CharMap::glyph_in(const Range& r, std::uint32_t cp) const {

@@ -23,6 +23,12 @@ struct EncodingRecord {
 // does not fit in the table.
 std::optional<std::vector<EncodingRecord>> encoding_records(std::span<const std::uint8_t> cmap);
 
+// What a record's subtable is: its format when it is 4, 12 or 13 and its header and arrays
+// fit in the table; 0 for a readable subtable of another format; none when the subtable's
+// format cannot be read or a format 4/12/13 header or its arrays run past the table.
+std::optional<std::uint16_t> subtable_format(std::span<const std::uint8_t> cmap,
+                                             const EncodingRecord& rec);
+
 // One readable subtable of format 4, 12 or 13. It views the font's bytes; keep them alive.
 //
 // Segments (format 4) and groups (12, 13) are taken in table order, each claiming only the
