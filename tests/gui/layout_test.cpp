@@ -231,6 +231,22 @@ TEST_F(LayoutTest, SetFontsReplacesTheWholeSet) {
   EXPECT_FALSE(ctx.family_maps("mixed", U'\U0001F600'));
 }
 
+TEST_F(LayoutTest, ExcludedRangesPassCharactersToTheNextFont) {
+  FontDefinitions defs = test_fonts();
+  defs.font_data["dejavu"] = testing::font_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  defs.families["ui"] = {"dejavu", "naskh"};
+  ctx.set_fonts(defs);
+  auto plain = lay("\u0628", "ui");
+  EXPECT_EQ(plain->font_name(plain->glyphs[0]), "dejavu");  // DejaVu Sans has Arabic letters
+  defs.font_data["dejavu"].excluded = {{0x0600, 0x06FF}};
+  ctx.set_fonts(defs);
+  auto excluded = lay("\u0628a", "ui");
+  ASSERT_EQ(excluded->glyphs.size(), 2u);
+  EXPECT_EQ(excluded->font_name(excluded->glyphs[0]), "dejavu");  // "a", left
+  EXPECT_EQ(excluded->font_name(excluded->glyphs[1]), "naskh");
+  EXPECT_FALSE(ctx.family_maps("latin", U'\u0628'));
+}
+
 TEST_F(LayoutTest, TweakScalesAndShiftsAFont) {
   FontDefinitions defs = test_fonts();
   defs.font_data["sans"].tweak.scale = 2.0f;
@@ -245,7 +261,7 @@ TEST_F(LayoutTest, TweakScalesAndShiftsAFont) {
 
 TEST(DefaultFonts, HoldTheInterfaceFamilies) {
   Context ctx;
-  const auto& defs = ctx.fonts();
+  const FontDefinitions defs = ctx.fonts();
   ASSERT_TRUE(defs.families.contains(kProportional));
   ASSERT_TRUE(defs.families.contains(kMonospace));
   EXPECT_FALSE(defs.families.at(kProportional).empty());
@@ -253,6 +269,15 @@ TEST(DefaultFonts, HoldTheInterfaceFamilies) {
   auto g = ctx.layout("Volmek", FontId::proportional(13.0f));
   ASSERT_EQ(g->glyphs.size(), 6u);
   for (const Glyph& gl : g->glyphs) EXPECT_NE(gl.id, 0u);
+  // Once the Arabic interface font is appended, Arabic goes to it even though the Latin
+  // font maps some Arabic letters.
+  FontDefinitions with_arabic = defs;
+  with_arabic.font_data[kUiArabic] = testing::font_file(testing::kNaskhPath);
+  with_arabic.families[kProportional].push_back(kUiArabic);
+  ctx.set_fonts(with_arabic);
+  auto ar = ctx.layout("\u0628\u0628 abc", FontId::proportional(13.0f));
+  for (const Glyph& gl : ar->glyphs)
+    EXPECT_EQ(ar->font_name(gl), std::string_view(gl.byte_start < 4 ? kUiArabic : kUiSans)) << gl.byte_start;
   auto m = ctx.layout("iiWW", FontId::monospace(13.0f));
   ASSERT_EQ(m->glyphs.size(), 4u);
   EXPECT_FLOAT_EQ(m->glyphs[0].advance, m->glyphs[3].advance);

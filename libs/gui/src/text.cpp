@@ -32,12 +32,22 @@ FontDefinitions FontDefinitions::defaults() {
   defs.families[kMonospace] = {};
 #ifdef VO_GUI_HAVE_DATA
   // Shared by every context of the process: the bytes are copied once.
-  static const FontData sans = FontData::from_span(vo::data::ui_sans_font());
-  static const FontData mono = FontData::from_span(vo::data::ui_mono_font());
-  defs.font_data["vofont-ui-sans"] = sans;
-  defs.font_data["vofont-ui-mono"] = mono;
-  defs.families[kProportional] = {"vofont-ui-sans"};
-  defs.families[kMonospace] = {"vofont-ui-mono", "vofont-ui-sans"};
+  static const std::vector<std::pair<char32_t, char32_t>> arabic = {
+      {0x0600, 0x06FF}, {0x0750, 0x077F}, {0x08A0, 0x08FF}, {0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}};
+  static const FontData sans = [] {
+    FontData d = FontData::from_span(vo::data::ui_sans_font());
+    d.excluded = arabic;
+    return d;
+  }();
+  static const FontData mono = [] {
+    FontData d = FontData::from_span(vo::data::ui_mono_font());
+    d.excluded = arabic;
+    return d;
+  }();
+  defs.font_data[kUiSans] = sans;
+  defs.font_data[kUiMono] = mono;
+  defs.families[kProportional] = {kUiSans};
+  defs.families[kMonospace] = {kUiMono, kUiSans};
 #endif
   return defs;
 }
@@ -61,6 +71,8 @@ Face::~Face() {
 }
 
 std::uint32_t Face::glyph_of(char32_t cp) const {
+  for (const auto& [lo, hi] : data.excluded)
+    if (cp >= lo && cp <= hi) return 0;
   hb_codepoint_t g = 0;
   if (!hb_font_get_nominal_glyph(hb, cp, &g)) return 0;
   return g;
@@ -114,7 +126,7 @@ std::vector<std::string> FontSet::install(FontDefinitions defs) {
     // A font whose bytes and face did not change keeps its opened face.
     auto old = faces_.find(name);
     if (old != faces_.end() && old->second->data.bytes == data.bytes && old->second->data.index == data.index &&
-        old->second->data.tweak == data.tweak) {
+        old->second->data.tweak == data.tweak && old->second->data.excluded == data.excluded) {
       faces.emplace(name, old->second);
       continue;
     }

@@ -6,12 +6,16 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vo::gui {
 
 inline constexpr const char* kProportional = "proportional";
 inline constexpr const char* kMonospace = "monospace";
+inline constexpr const char* kUiSans = "vofont-ui-sans";
+inline constexpr const char* kUiMono = "vofont-ui-mono";
+inline constexpr const char* kUiArabic = "vofont-ui-arabic";  // registered by the application
 
 // Adjusts a font so that it sits well beside others in one family.
 struct FontTweak {
@@ -26,6 +30,9 @@ struct FontData {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;
   std::uint32_t index = 0;
   FontTweak tweak;
+  // Inclusive code point ranges this font is never chosen for in a family, so that a later
+  // font draws them (the Latin interface fonts leave Arabic to the Arabic interface font).
+  std::vector<std::pair<char32_t, char32_t>> excluded;
 
   static FontData from_bytes(std::vector<std::uint8_t> bytes, std::uint32_t index = 0);
   static FontData from_span(std::span<const std::uint8_t> bytes, std::uint32_t index = 0);
@@ -35,7 +42,9 @@ struct FontDefinitions {
   std::map<std::string, FontData> font_data;                   // font name -> data
   std::map<std::string, std::vector<std::string>> families;   // family -> font names, first wins
 
-  // The interface fonts linked into the program: "proportional" and "monospace" families.
+  // The Latin interface fonts linked into the program: "proportional" holds kUiSans,
+  // "monospace" kUiMono then kUiSans. Neither is chosen for Arabic characters: the
+  // application appends the Arabic interface font (kUiArabic) to the proportional family.
   static FontDefinitions defaults();
 };
 
