@@ -8,6 +8,7 @@
 #include <set>
 
 #include "../test_fonts.h"
+#include "vo/gui/widgets.h"
 #include "vo/gui/window.h"
 
 namespace vo::gui {
@@ -62,6 +63,25 @@ class SmokeApp : public App {
     ImGui::Begin("ImGui window");
     ImGui::Text("ImGui's own text");
     ImGui::End();
+    // Interface text through the bidirectional layout: a right-to-left row, a mixed line.
+    ctx.style().body = FontId{16.0f, "mixed"};
+    ctx.style().button = FontId{16.0f, "mixed"};
+    ImGui::SetNextWindowPos({300, 190});
+    ImGui::SetNextWindowSize({560, 200});
+    ImGui::Begin("bidi", nullptr, ImGuiWindowFlags_NoDecoration);
+    begin_row(ctx, true, 1);
+    label(ctx, "مكتبة الخطوط", true, FontId{18.0f, "mixed"},
+          Tone::Strong);
+    button(ctx, "العربية", true, ButtonKind::normal());
+    button(ctx, "English", false, ButtonKind::primary());
+    end_row(ctx);
+    set_column_rtl(ctx, true);
+    label(ctx, "الخط (Naskh) رقم 123 … «نص»", true,
+          FontId{18.0f, "mixed"});
+    set_column_rtl(ctx, false);
+    label(ctx, "Family «⁧أميري⁩» has 4 faces, wrapped at the available "
+          "width of this window.", false, FontId{16.0f, "mixed"}, Tone::Weak);
+    ImGui::End();
     if (!ctx.input().screenshots.empty()) {
       out_.shot = ctx.input().screenshots.front();
       ctx.send_close_command();
@@ -81,7 +101,7 @@ class SmokeApp : public App {
 TEST(Window, ScreenshotOfShapedTextIsNotBlank) {
   Result result;
   WindowOptions opts;
-  opts.inner_size = {800, 300};
+  opts.inner_size = {900, 420};
   opts.min_inner_size = {200, 100};
   auto run = run_window(opts, [&](Context& ctx) { return std::make_unique<SmokeApp>(ctx, result); });
   ASSERT_TRUE(run.has_value()) << run.error().message;

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "test_fonts.h"
+#include "vo/gui/widgets.h"
+
+namespace vo::gui {
+namespace {
+
+// Runs `ui` inside a fixed 400-point-wide ImGui window at (0, 0) without padding.
+template <class F>
+void in_window(Context& ctx, F&& ui) {
+  ctx.run_frame([&](Context& c) {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({400, 300});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration);
+    ui(c);
+    ImGui::End();
+    ImGui::PopStyleVar();
+  });
+}
+
+class WidgetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx.set_fonts(testing::test_fonts());
+    ctx.style().body = FontId{13.0f, "mixed"};
+    ctx.style().button = FontId{13.0f, "mixed"};
+    ctx.style().heading = FontId{18.0f, "mixed"};
+  }
+  Context ctx;
+};
+
+TEST_F(WidgetsTest, RowPlacesItemsFromTheRightUnderRightToLeft) {
+  for (bool rtl : {false, true}) {
+    Rect a, b;
+    float row_h = 0;
+    in_window(ctx, [&](Context& c) {
+      row_h = ImGui::GetFrameHeight();
+      begin_row(c, rtl, 1);
+      a = allocate(c, {50, 10}).rect;
+      b = allocate(c, {30, 10}).rect;
+      end_row(c);
+      // After the row, the cursor is below it.
+      EXPECT_NEAR(ImGui::GetCursorScreenPos().y, row_h + ImGui::GetStyle().ItemSpacing.y, 0.01f);
+    });
+    const float gap = ImGui::GetStyle().ItemSpacing.x;
+    if (rtl) {
+      EXPECT_FLOAT_EQ(a.max.x, 400.0f);
+      EXPECT_FLOAT_EQ(b.max.x, a.min.x - gap);
+    } else {
+      EXPECT_FLOAT_EQ(a.min.x, 0.0f);
+      EXPECT_FLOAT_EQ(b.min.x, a.max.x + gap);
+    }
+    // Centred across the strip.
+    EXPECT_FLOAT_EQ(a.min.y, (row_h - 10) / 2);
+  }
+}
+
+TEST_F(WidgetsTest, ColumnAlignmentFollowsTheDirection) {
+  Rect left, right;
+  in_window(ctx, [&](Context& c) {
+    set_column_rtl(c, false);
+    left = allocate(c, {100, 20}).rect;
+    set_column_rtl(c, true);
+    right = allocate(c, {100, 20}).rect;
+    set_column_rtl(c, false);
+  });
+  EXPECT_FLOAT_EQ(left.min.x, 0.0f);
+  EXPECT_FLOAT_EQ(right.max.x, 400.0f);
+  EXPECT_GT(right.min.y, left.min.y);
+}
+
+TEST_F(WidgetsTest, LabelWrapsAtTheAvailableWidthAndSizesToItsText) {
+  Response short_label, long_label, centred;
+  const std::string long_text = "many words that will never fit on one line of four hundred points at all, surely";
+  in_window(ctx, [&](Context& c) {
+    short_label = label(c, "short", false, c.style().body);
+    long_label = label(c, long_text, false, c.style().body);
+    centred = label(c, "short", false, c.style().body, Tone::Weak, Align::Center);
+  });
+  const BidiLayout one = BidiLayout::with_format(ctx, "short", false, {ctx.style().body});
+  EXPECT_FLOAT_EQ(short_label.rect.width(), one.width);
+  EXPECT_FLOAT_EQ(short_label.rect.height(), one.height);
+  EXPECT_LE(long_label.rect.width(), 400.0f);
+  EXPECT_GT(long_label.rect.height(), one.height * 1.5f);  // wrapped onto several lines
+  EXPECT_FLOAT_EQ(centred.rect.width(), 400.0f);
+  EXPECT_TRUE(short_label.visible);
+  EXPECT_FALSE(short_label.clicked);
+}
+
+TEST_F(WidgetsTest, ButtonSizeHasPaddingAndMinimum) {
+  Response plain, sized;
+  in_window(ctx, [&](Context& c) {
+    plain = button(c, "OK", false, ButtonKind::normal());
+    sized = button(c, "\u0645\u0648\u0627\u0641\u0642", true, ButtonKind::primary(), {120, 40});
+    button(c, "Toggle", false, ButtonKind::toggle(true));
+  });
+  const BidiLayout text = BidiLayout::with_format(ctx, "OK", false, {ctx.style().button});
+  const ImGuiStyle& st = ImGui::GetStyle();
+  EXPECT_FLOAT_EQ(plain.rect.width(), text.width + 2 * st.FramePadding.x);
+  EXPECT_GE(plain.rect.height(), text.height + 2 * st.FramePadding.y);
+  EXPECT_FLOAT_EQ(sized.rect.width(), 120.0f);
+  EXPECT_FLOAT_EQ(sized.rect.height(), 40.0f);
+  EXPECT_FALSE(plain.clicked);
+}
+
+TEST_F(WidgetsTest, PaintAtAnchorsTheTextRectangle) {
+  struct Case {
+    std::uint8_t h, v;
+    float left_factor, top_factor;  // of the width and height, subtracted from the point
+  };
+  const Case cases[] = {{0, 0, 0, 0}, {1, 1, 0.5f, 0.5f}, {2, 2, 1, 1}, {2, 0, 1, 0}};
+  for (const auto& c : cases) {
+    Rect r;
+    ctx.run_frame([&](Context& cx) {
+      r = paint_at(cx, ImGui::GetForegroundDrawList(), c.h, c.v, {200, 100}, "anchor", false, cx.style().body,
+                   Color::white());
+    });
+    EXPECT_FLOAT_EQ(r.min.x, 200 - c.left_factor * r.width());
+    EXPECT_FLOAT_EQ(r.min.y, 100 - c.top_factor * r.height());
+    EXPECT_GT(r.width(), 10.0f);
+  }
+}
+
+TEST_F(WidgetsTest, GalleyHelpersUseTheirStyles) {
+  auto title = widget_ctx(ctx, "Title", false);
+  EXPECT_EQ(title->job.font, ctx.style().heading);
+  auto weak = hint(ctx, "search", false);
+  ASSERT_FALSE(weak->glyphs.empty());
+  EXPECT_EQ(weak->job.color, ctx.style().weak_text);
+  auto empty = rich(ctx, RichText{}, false);
+  EXPECT_EQ(empty->job.font, FontId::proportional(14.0f));
+  EXPECT_EQ(empty->job.color, Color::rgb(160, 160, 160));
+  auto wrapped = widget_with_font(ctx, "one two three four", false, FontId{13.0f, "mixed"}, 40.0f);
+  EXPECT_GT(wrapped->rows.size(), 1u);
+  EXPECT_EQ(tone_color(ctx, Tone::Strong), ctx.style().strong_text);
+}
+
+}  // namespace
+}  // namespace vo::gui
