@@ -110,6 +110,7 @@ class Walker {
   std::uint32_t pulse_ = 0;
 
   std::vector<Lookup> lookups_;
+  std::vector<bool> ref_seen_;  // lookups already in the current lookup's refs
   std::vector<std::optional<std::uint32_t>> memo_;
   std::vector<bool> visiting_;
 
@@ -151,6 +152,7 @@ Status Walker::walk_lookups(std::uint16_t offset) {
   auto count = u16(*list);
   if (!count) return std::unexpected(count.error());
   lookups_.resize(*count);
+  ref_seen_.assign(std::size_t{std::numeric_limits<std::uint16_t>::max()} + 1, false);
   for (std::size_t i = 0; i < *count; ++i) {
     if (auto s = budget_.tick(); !s) return s;
     auto lookup_offset = u16(*list + 2 + 2 * i);
@@ -177,8 +179,8 @@ Status Walker::walk_lookups(std::uint16_t offset) {
       depth = std::max(depth, *reached);
     }
     lookup.depth = depth;
+    for (std::uint16_t ref : lookup.refs) ref_seen_[ref] = false;
     std::sort(lookup.refs.begin(), lookup.refs.end());
-    lookup.refs.erase(std::unique(lookup.refs.begin(), lookup.refs.end()), lookup.refs.end());
     for (std::uint16_t ref : lookup.refs)
       if (ref >= *count) return fail("context lookup index");
   }
@@ -308,7 +310,11 @@ Status Walker::walk_records(std::size_t at, std::uint16_t count, std::uint16_t i
     const std::uint16_t sequence_index = *r_.u16_at(at + 4 * i);
     const std::uint16_t lookup_index = *r_.u16_at(at + 4 * i + 2);
     if (sequence_index >= input_count) return fail("context sequence index");
-    lookup.refs.push_back(lookup_index);
+    // Rules of one lookup call the same few lookups over and over; keep each once.
+    if (!ref_seen_[lookup_index]) {
+      ref_seen_[lookup_index] = true;
+      lookup.refs.push_back(lookup_index);
+    }
   }
   return {};
 }
