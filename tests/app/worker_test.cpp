@@ -221,14 +221,22 @@ TEST_F(Worker, BadCacheWarnsAndIsRebuilt) {
 }
 
 TEST_F(Worker, DroppedReceiverStopsTheWorker) {
-  for (int i = 0; i < 40; ++i) fs::copy_file(kLycian, fonts_ / ("f" + std::to_string(i) + ".ttf"));
+  // Enough files for far more than 1 + 8 events before the cache would be written, so the
+  // worker must be blocked on the full channel when the receiver goes.
+  for (int i = 0; i < 400; ++i) fs::copy_file(kLycian, fonts_ / ("f" + std::to_string(i) + ".ttf"));
   auto rx = vofont::start_scan([] {}, data_, config());
   auto first = rx.recv();
   ASSERT_TRUE(first);
   EXPECT_STREQ(vofont::event_name(*first), "ProfileReady");
-  rx.reset();  // the worker ends at its next send instead of finishing the scan
-  // The thread is detached; its stop shows in that no cache was written.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  rx.reset();
+  // The thread is detached; had it gone on it would have written the cache by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(fs::exists(data_ / "font-index.json"));
+
+  // Run on this thread against a receiver that is already gone: it returns at once.
+  auto [tx, gone] = vo::base::channel<ScanEvent>(vofont::kScanEventCapacity);
+  gone.reset();
+  vofont::run_scan(std::move(tx), {}, data_, config());
   EXPECT_FALSE(fs::exists(data_ / "font-index.json"));
 }
 
