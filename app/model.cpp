@@ -211,30 +211,39 @@ std::vector<Family> families(std::span<const FaceRecord> records) {
     std::sort(f.paths.begin(), f.paths.end(), vo::base::PathLess{});
     f.paths.erase(std::unique(f.paths.begin(), f.paths.end()), f.paths.end());
 
+    // Keys are computed once per face; the sort moves indices so the keys' views stay valid.
     struct FaceKey {
-      std::size_t record;
       RegularRank rank;
-      NameKey style;
       std::string style_text;
+      NameKey style;
     };
-    std::vector<FaceKey> keys;
-    keys.reserve(f.faces.size());
-    for (std::size_t r : f.faces) keys.push_back({r, regular_rank(records[r]), {}, style(records[r])});
+    std::vector<FaceKey> keys(f.faces.size());
+    for (std::size_t j = 0; j < keys.size(); ++j) {
+      keys[j].rank = regular_rank(records[f.faces[j]]);
+      keys[j].style_text = style(records[f.faces[j]]);
+    }
     for (auto& k : keys) k.style = name_key(k.style_text);
-    std::stable_sort(keys.begin(), keys.end(), [&](const FaceKey& a, const FaceKey& b) {
+    std::vector<std::size_t> order(keys.size());
+    for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+      const FaceKey& a = keys[x];
+      const FaceKey& b = keys[y];
       if (a.rank != b.rank) return a.rank < b.rank;
       if (auto c = compare_keys(a.style, b.style); c != 0) return c < 0;
-      return records[a.record].id < records[b.record].id;
+      return records[f.faces[x]].id < records[f.faces[y]].id;
     });
     std::map<std::string, std::set<std::array<std::uint8_t, 32>>> claims;
-    for (std::size_t j = 0; j < keys.size(); ++j) {
-      f.faces[j] = keys[j].record;
-      const FaceRecord& face = records[keys[j].record];
+    std::vector<std::size_t> ordered;
+    ordered.reserve(order.size());
+    for (std::size_t j : order) {
+      ordered.push_back(f.faces[j]);
+      const FaceRecord& face = records[f.faces[j]];
       claims[keys[j].style.folded].insert(face.id.sha256);
       if (!face.cmap_kind.is_unicode()) continue;
       for (const LanguageSupport& l : face.languages)
         if (l.grade != Grade::None) f.languages.insert(l.code);
     }
+    f.faces = std::move(ordered);
     f.representative = f.faces.front();
     f.style_count = claims.size();
     f.max_claims = 1;
