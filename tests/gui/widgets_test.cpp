@@ -137,5 +137,50 @@ TEST_F(WidgetsTest, GalleyHelpersUseTheirStyles) {
   EXPECT_EQ(tone_color(ctx, Tone::Strong), ctx.style().strong_text);
 }
 
+TEST_F(WidgetsTest, TypedArabicGoesThroughTheTextField) {
+  std::string text;
+  TextFieldResponse resp;
+  bool focus = true;
+  auto field = [&](Context& c) { resp = text_field(c, "font-search", text, "Search", true, 300, focus); };
+  in_window(ctx, field);  // asks for focus
+  focus = false;
+  in_window(ctx, field);  // takes it
+  EXPECT_TRUE(resp.active);
+  EXPECT_FALSE(resp.changed);
+  RawInput typed;
+  typed.text = "\u0633\u0644\u0627\u0645 12";
+  ctx.run_frame(
+      [&](Context& c) {
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({400, 300});
+        ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration);
+        field(c);
+        ImGui::End();
+      },
+      typed);
+  EXPECT_TRUE(resp.active);
+  EXPECT_TRUE(resp.changed);
+  EXPECT_EQ(text, "\u0633\u0644\u0627\u0645 12");
+  EXPECT_FLOAT_EQ(resp.rect.width(), 300.0f);
+}
+
+TEST_F(WidgetsTest, CaretSitsBeforeTheCharacterInItsDirection) {
+  const FontId font = ctx.style().body;
+  auto ltr = BidiLayout::with_format(ctx, "abc", false, {font});
+  EXPECT_FLOAT_EQ(ltr.caret_x(0, false), 0.0f);
+  EXPECT_FLOAT_EQ(ltr.caret_x(3, false), ltr.width);
+  EXPECT_GT(ltr.caret_x(1, false), 0.0f);
+  EXPECT_LT(ltr.caret_x(1, false), ltr.caret_x(2, false));
+  // Arabic: the first character is at the right, the end of the text at the left.
+  auto rtl = BidiLayout::with_format(ctx, "\u0628\u0628\u0628", true, {font});
+  EXPECT_NEAR(rtl.caret_x(0, true), rtl.width, 0.01f);
+  EXPECT_NEAR(rtl.caret_x(6, true), 0.0f, 0.01f);
+  EXPECT_GT(rtl.caret_x(2, true), rtl.caret_x(4, true));
+  // Digits inside a right-to-left paragraph run left to right.
+  auto digits = BidiLayout::with_format(ctx, "\u0628 12", true, {font});
+  EXPECT_LT(digits.caret_x(3, true), digits.caret_x(4, true));
+  EXPECT_EQ(BidiLayout::with_format(ctx, "", true, {font}).caret_x(0, true), 0.0f);
+}
+
 }  // namespace
 }  // namespace vo::gui

@@ -217,7 +217,7 @@ BidiLayout BidiLayout::with_format(Context& ctx, std::string_view text, bool rtl
         for (std::int32_t o : order) {
           const Run& r = runs[r0 + static_cast<std::size_t>(o)];
           for (const auto& [g, range] : r.galleys) {
-            line.runs.push_back({g, range.first, range.second, x});
+            line.runs.push_back({g, range.first, range.second, x, levels[static_cast<std::size_t>(o)]});
             x += g->width();
             line.height = std::max(line.height, g->height());
           }
@@ -249,6 +249,30 @@ void BidiLayout::paint(Context& ctx, ImDrawList* list, const Rect& rect, Align a
     }
     y += line.height;
   }
+}
+
+// x of the caret at byte `pos` of a one-line layout: before the character at `pos`, or after
+// the last character at the end of the text.
+float BidiLayout::caret_x(std::uint32_t pos, bool rtl) const {
+  const BidiLayout& layout = *this;
+  if (layout.lines.empty() || layout.lines.front().runs.empty()) return 0.0f;
+  const BidiLine& line = layout.lines.front();
+  const bool at_end = pos >= layout.text.size();
+  const std::uint32_t target = at_end ? pos - 1 : pos;  // the character whose edge we want
+  for (const BidiRun& r : line.runs) {
+    if (target < r.byte_start || target >= r.byte_end) continue;
+    const Galley& g = *r.galley;
+    const bool odd = r.level & 1;
+    // Before a character means its right edge in a right-to-left run; after means the other.
+    const bool right_edge = odd != at_end;
+    const bool same = std::string_view(layout.text).substr(r.byte_start, r.byte_end - r.byte_start) == g.job.text;
+    if (same)
+      for (const Glyph& gl : g.glyphs)
+        if (gl.byte_start + r.byte_start <= target && target < gl.byte_end + r.byte_start)
+          return r.x + (right_edge ? gl.x + gl.advance : gl.x);
+    return r.x + (right_edge ? g.width() : 0.0f);
+  }
+  return rtl ? 0.0f : line.width;
 }
 
 GalleyPtr BidiLayout::galley(Context& ctx) const {

@@ -428,6 +428,7 @@ void Context::begin_frame(RawInput raw) {
     io.DisplaySize = raw.screen_size;
     io.DeltaTime = raw.delta_seconds > 0 ? static_cast<float>(raw.delta_seconds) : 1.0f / 60.0f;
     if (im.imgui_font_ppp != im.input.pixels_per_point) im.build_imgui_fonts(im.input.pixels_per_point);
+    if (!raw.text.empty()) io.AddInputCharactersUTF8(raw.text.c_str());
   }
   ImGui::NewFrame();
 }

@@ -2,6 +2,7 @@
 #include "vo/gui/widgets.h"
 
 #include <imgui_internal.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -211,6 +212,59 @@ Rect paint_at(Context& ctx, ImDrawList* list, std::uint8_t h_anchor, std::uint8_
   const Rect rect = Rect::from_min_size({left, top}, {layout.width, layout.height});
   layout.paint(ctx, list, rect, Align::Left, color);
   return rect;
+}
+
+namespace {
+
+int remember_cursor(ImGuiInputTextCallbackData* data) {
+  *static_cast<int*>(data->UserData) = data->CursorPos;
+  return 0;
+}
+
+}  // namespace
+
+TextFieldResponse text_field(Context& ctx, std::string_view id, std::string& text, std::string_view hint_text,
+                             bool rtl, float width, bool request_focus) {
+  TextFieldResponse resp;
+  const Vec2 size{std::max(width, 1.0f), ImGui::GetFrameHeight()};
+  place_next_item(ctx, size);
+  if (request_focus) ImGui::SetKeyboardFocusHere();
+  // ImGui edits the text; its own glyphs, caret and selection are hidden.
+  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, IM_COL32(0, 0, 0, 0));
+  ImGui::SetNextItemWidth(size.x);
+  int cursor = static_cast<int>(text.size());
+  const std::string label = "##" + std::string(id);
+  resp.changed = ImGui::InputText(label.c_str(), &text, ImGuiInputTextFlags_CallbackAlways, remember_cursor, &cursor);
+  ImGui::PopStyleColor(2);
+  resp.active = ImGui::IsItemActive();
+  resp.rect = Rect{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+  if (!ImGui::IsRectVisible(resp.rect.min, resp.rect.max)) return resp;
+
+  const ImGuiStyle& st = ImGui::GetStyle();
+  const Rect inner{{resp.rect.min.x + st.FramePadding.x, resp.rect.min.y},
+                   {resp.rect.max.x - st.FramePadding.x, resp.rect.max.y}};
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  list->PushClipRect(inner.min, inner.max, true);
+  const FontId& font = ctx.style().body;
+  if (text.empty() && !resp.active) {
+    const BidiLayout h = BidiLayout::with_format(ctx, hint_text, rtl, {font, Color::placeholder()});
+    const float top = inner.center().y - h.height * 0.5f;
+    h.paint(ctx, list, Rect{{inner.min.x, top}, {inner.max.x, top + h.height}}, rtl ? Align::Right : Align::Left,
+            ctx.style().weak_text);
+  } else {
+    const BidiLayout t = BidiLayout::with_format(ctx, text, rtl, {font, Color::placeholder()});
+    float left = rtl ? inner.max.x - t.width : inner.min.x;
+    if (resp.active && t.width > inner.width()) left = rtl ? inner.min.x : inner.max.x - t.width;  // keep the end in view
+    const float top = inner.center().y - t.height * 0.5f;
+    t.paint(ctx, list, Rect{{left, top}, {left + t.width, top + t.height}}, Align::Left, ctx.style().text);
+    if (resp.active) {
+      const float x = std::round(left + t.caret_x(static_cast<std::uint32_t>(std::clamp<int>(cursor, 0, static_cast<int>(text.size()))), rtl));
+      list->AddLine({x, top + 2}, {x, top + t.height - 2}, ctx.style().text.to_u32(), 1.0f);
+    }
+  }
+  list->PopClipRect();
+  return resp;
 }
 
 }  // namespace vo::gui

@@ -81,6 +81,10 @@ class SmokeApp : public App {
     set_column_rtl(ctx, false);
     label(ctx, "Family «⁧أميري⁩» has 4 faces, wrapped at the available "
           "width of this window.", false, FontId{16.0f, "mixed"}, Tone::Weak);
+    begin_row(ctx, true, 1);
+    text_field(ctx, "typed", typed_, "", true, 250);
+    text_field(ctx, "empty", empty_, "\u0627\u0628\u062D\u062B \u0639\u0646 \u062E\u0637", true, 250);
+    end_row(ctx);
     ImGui::End();
     if (!ctx.input().screenshots.empty()) {
       out_.shot = ctx.input().screenshots.front();
@@ -96,6 +100,8 @@ class SmokeApp : public App {
 
  private:
   Result& out_;
+  std::string typed_ = "\u062E\u0637 Naskh 12";
+  std::string empty_;
 };
 
 TEST(Window, ScreenshotOfShapedTextIsNotBlank) {
@@ -129,6 +135,21 @@ TEST(Window, ScreenshotOfShapedTextIsNotBlank) {
   const char* dir = std::getenv("VO_TEST_OUTPUT_DIR");
   const std::string out = std::string(dir ? dir : VO_BINARY_DIR) + "/gui-window-smoke.png";
   EXPECT_TRUE(write_png(out, img)) << out;
+}
+
+TEST(Window, ShellFailureIsReportedWithItsDescription) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  setenv("DISPLAY", ":9999", 1);  // no server there
+  bool created = false;
+  auto run = run_window(WindowOptions{}, [&](Context&) -> std::unique_ptr<App> {
+    created = true;
+    return nullptr;
+  });
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+  ASSERT_FALSE(run.has_value());
+  EXPECT_FALSE(run.error().message.empty());
+  EXPECT_FALSE(created);
 }
 
 TEST(Window, OptionsFollowTheScreenshotFolderVariable) {

@@ -28,6 +28,7 @@ struct BidiRun {
   std::uint32_t byte_start = 0;  // within BidiLayout::text
   std::uint32_t byte_end = 0;
   float x = 0;                   // from the line's left edge
+  std::uint8_t level = 0;        // bidirectional level of the run (odd: right to left)
 };
 
 struct BidiLine {
@@ -50,6 +51,10 @@ struct BidiLayout {
   // Draws the lines inside `rect`, each aligned on its own; placeholder-coloured text takes
   // `color`. Nothing is clipped or elided.
   void paint(Context& ctx, ImDrawList* list, const Rect& rect, Align alignment, Color color) const;
+  // x (from the first line's left edge) of a text caret at byte `pos` of the first line:
+  // before the character there, or after the last character when `pos` is the text's end.
+  // `rtl` is the paragraph direction the layout was made with.
+  float caret_x(std::uint32_t pos, bool rtl) const;
   // One galley holding all lines, for code that takes a single laid-out text.
   GalleyPtr galley(Context& ctx) const;
 };

@@ -67,6 +67,7 @@ struct RawInput {
   float pixels_per_point = 1.0f;
   double delta_seconds = 1.0 / 60.0;
   std::vector<KeyPress> keys;
+  std::string text;  // typed text (windowless contexts; the window's comes through ImGui)
 };
 
 // The input of the current frame, beyond what ImGui's IO holds (pointer, clicks, text).

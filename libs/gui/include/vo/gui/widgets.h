@@ -74,6 +74,17 @@ GalleyPtr rich(Context& ctx, const RichText& text, bool rtl);
 GalleyPtr hint(Context& ctx, std::string_view text, bool rtl);
 void paint_centered(Context& ctx, ImDrawList* list, std::string_view text, bool rtl, const FontId& font,
                     Color color, Vec2 centre);
+// A single-line text field (ImGui editing) whose content, hint and caret are drawn through
+// BidiLayout, so typed Arabic is shaped and runs right to left beside Latin and digits.
+// `rtl` aligns the text to the right. `id` is the field's ImGui id (e.g. "font-search").
+struct TextFieldResponse {
+  Rect rect;
+  bool changed = false;
+  bool active = false;  // has keyboard focus this frame
+};
+TextFieldResponse text_field(Context& ctx, std::string_view id, std::string& text, std::string_view hint_text,
+                             bool rtl, float width, bool request_focus = false);
+
 // Anchor: horizontal 0 left, 1 centre, 2 right; vertical 0 top, 1 centre, 2 bottom.
 // Returns the rectangle painted.
 Rect paint_at(Context& ctx, ImDrawList* list, std::uint8_t h_anchor, std::uint8_t v_anchor, Vec2 pos,
