@@ -79,7 +79,10 @@ CmapKind read_cmap_kind(const Json& j) {
     fail("unknown variant `" + s + "`, expected one of " + std::string(kCmapVariants));
   }
   if (j.is_object() && j.size() == 1) {
-    const auto& [key, value] = *j.items().begin();
+    // Not a structured binding over items(): that would refer into a destroyed iterator.
+    const auto member = j.begin();
+    const std::string& key = member.key();
+    const Json& value = member.value();
     if (key == "LegacyCodepage") return CmapKind::legacy_codepage(as_int<std::uint16_t>(value));
     fail("unknown variant `" + key + "`, expected one of " + std::string(kCmapVariants));
   }
