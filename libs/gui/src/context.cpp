@@ -111,7 +111,8 @@ Context::Impl::Impl(GLFWwindow* w)
     io.ClipboardUserData = this;
   }
   io.Fonts->TexDesiredWidth = std::min(max_texture_side, 2048);
-  build_imgui_fonts(1.0f);
+  // ImGui's own font atlas is built at the first frame: contexts used only for layout and
+  // shaping (the audit makes one per face) never pay for it.
   if (previous) ImGui::SetCurrentContext(previous);
 }
 

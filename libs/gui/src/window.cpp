@@ -79,6 +79,7 @@ class WindowShell {
   std::unique_ptr<Context> ctx_;
   std::unique_ptr<App> app_;
   bool input_seen_ = true;
+  bool font_texture_made_ = false;
   std::chrono::steady_clock::time_point last_frame_ = std::chrono::steady_clock::now();
 };
 
@@ -182,9 +183,12 @@ void WindowShell::frame() {
 
   if (im.imgui_font_ppp != ppp) {
     im.build_imgui_fonts(ppp);
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    if (font_texture_made_) {  // the first NewFrame makes it
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
   }
+  font_texture_made_ = true;
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
