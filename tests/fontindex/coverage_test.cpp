@@ -108,7 +108,8 @@ TEST(Coverage, LatinLettersOnly) {
   EXPECT_EQ(latn.total, 145u);
   EXPECT_EQ(latn.grade, Grade::Partial);
   for (const auto& s : scripts) {
-    if (s.script != "Latn") EXPECT_EQ(s.grade, Grade::None) << s.script;
+    if (s.script == "Latn") continue;
+    EXPECT_EQ(s.grade, Grade::None) << s.script;
   }
   for (auto code : {"en", "ms", "id", "sw"}) {
     EXPECT_EQ(lang(langs, code).grade, Grade::Full) << code;
