@@ -80,6 +80,31 @@ TEST(Paint, PixelsPerPointSharpensGlyphs) {
   EXPECT_GT(one, 5.0f);
 }
 
+TEST(Paint, FullAtlasIsEmptiedAtTheNextFrame) {
+  Context ctx;
+  ctx.set_fonts(testing::test_fonts());
+  // Glyphs this large take a glyph page each: twenty letters overflow the pages.
+  const std::string letters = "ABCDEFGHKLNOPRSTUVXYZ";
+  auto quads = [&](std::string_view text, float size = 1100.0f) {
+    int n = 0;
+    ctx.run_frame([&](Context& c) {
+      auto r = c.paint_galley(ImGui::GetForegroundDrawList(), {0, 0}, *c.layout(text, FontId{size, "latin"}),
+                              Color::white());
+      n = (r.end - r.begin) / 4;
+    });
+    return n;
+  };
+  const int first = quads(letters);
+  EXPECT_GE(first, 16);  // at least one per page
+  EXPECT_LT(first, static_cast<int>(letters.size()));
+  EXPECT_LE(ctx.atlas_page_count(), 16);
+  // The letters left out are drawn once the atlas has been emptied.
+  EXPECT_EQ(quads(letters.substr(first)), static_cast<int>(letters.size()) - first);
+  // A glyph larger than a whole page is skipped, never drawn wrongly.
+  EXPECT_EQ(quads("W", 3000.0f), 0);
+  EXPECT_EQ(quads("W", 100.0f), 1);
+}
+
 TEST(Textures, LoadReplaceAndReject) {
   Context ctx;
   std::vector<std::uint8_t> px(4 * 3 * 4, 255);
