@@ -218,3 +218,50 @@ TEST(CmapPreference, UnicodeFullBeforeBmpBeforeSymbol) {
 
 }  // namespace
 }  // namespace vo::fontindex
+
+namespace vo::fontindex {
+namespace {
+
+using namespace test;
+
+// Damaged tables: whatever a flipped byte does, the reader either refuses the subtable or
+// gives a map whose walk and look-up agree.
+TEST(CmapDamage, MutatedTablesStayConsistent) {
+  const Bytes original = cmap_table(
+      {{0, 3, format4({{0x20, 0x7E, 5}, {0x400, 0x40F, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+                       {0xFFFF, 0xFFFF, 1}})},
+       {3, 10, format12({{0x20, 0x7E, 5}, {0x1F600, 0x1F64F, 100}})},
+       {0, 6, format12({{0x3000, 0x30FF, 7}}, 13)},
+       {3, 0, format4({{0xF020, 0xF0FF, 10}, {0xFFFF, 0xFFFF, 1}})}});
+  std::uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  int opened = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Bytes t = original;
+    int flips = 1 + static_cast<int>(next() % 4);
+    for (int i = 0; i < flips; ++i) t[next() % t.size()] = static_cast<std::uint8_t>(next());
+    if (next() % 8 == 0) t.resize(next() % t.size());
+    auto m = preferred_cmap(t);
+    if (!m) continue;
+    ++opened;
+    std::size_t seen = 0;
+    char32_t prev = 0;
+    auto s = m->walk([&](char32_t c, std::uint32_t g) -> Status {
+      if (seen > 0 && c <= prev) return malformed("walk out of order");
+      if (m->glyph(c) != g) return malformed("look-up disagrees with walk");
+      prev = c;
+      if (++seen > 200000) return malformed("enough");
+      return {};
+    });
+    if (!s) {
+      EXPECT_EQ(s.error().message(), "malformed font: enough") << "round " << round;
+    }
+  }
+  EXPECT_GT(opened, 1000);
+}
+
+}  // namespace
+}  // namespace vo::fontindex
