@@ -416,5 +416,42 @@ TEST(Parser, SymbolMapFaceHasNoLanguageData) {
   EXPECT_FALSE(f.arabic_style.has_value());
 }
 
+TEST(Parser, ArabicFaceGetsReadinessAndStyle) {
+  // The Arabic letters of the script probe, and "Amiri Quran" as typographic family.
+  Tables t = with("cmap", cmap12({{0x41, 0x41, 1}, {0x621, 0x63A, 1}, {0x641, 0x64A, 1}}));
+  set_table(t, "name", name_table({win_name(1, u"Some Face"), win_name(16, u"Amiri Quran")}));
+  std::vector<Bytes> glyphs(40, simple_glyph(500));
+  auto gl = glyf_loca(glyphs);
+  set_table(t, "maxp", maxp(40));
+  set_table(t, "glyf", gl.glyf);
+  set_table(t, "loca", gl.loca);
+  auto r = parse(sfnt(t));
+  ASSERT_TRUE(r.has_value()) << r.error().message();
+  const FaceRecord& f = (*r)[0];
+  auto arab = std::find_if(f.scripts.begin(), f.scripts.end(),
+                           [](const ScriptCoverage& s) { return s.script == "Arab"; });
+  ASSERT_NE(arab, f.scripts.end());
+  EXPECT_EQ(arab->covered, 26u + 10u);
+  ASSERT_TRUE(f.arabic.has_value());
+  EXPECT_EQ(f.arabic->verdict, ArabicVerdict::MissingFeatures);  // no GSUB or GPOS at all
+  EXPECT_EQ(f.arabic_style, vo::fonts::ArabicStyle::Naskh);
+  EXPECT_FALSE(f.languages.empty());
+
+  // Latin only: neither field.
+  auto latin = parse(sfnt(minimal_tables()));
+  ASSERT_TRUE(latin.has_value());
+  EXPECT_FALSE((*latin)[0].arabic.has_value());
+  EXPECT_FALSE((*latin)[0].arabic_style.has_value());
+}
+
+TEST(Parser, CoverageRefusesGlyphsOutsideMaxp) {
+  // A format-4 map (slow path) pointing past numGlyphs.
+  ByteWriter w;
+  w.u16(0).u16(1).u16(3).u16(1).u32(12);
+  w.u16(4).u16(32).u16(0).u16(4).u16(4).u16(1).u16(0);
+  w.u16(0x41).u16(0xFFFF).u16(0).u16(0x41).u16(0xFFFF).i16(-0x41 + 5).i16(1).u16(0).u16(0);
+  EXPECT_EQ(error_of(sfnt(with("cmap", w.b))), "malformed font: cmap glyph outside maxp");
+}
+
 }  // namespace
 }  // namespace vo::fontindex

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "vo/fontindex/cmap.h"
+#include "vo/fontindex/coverage.h"
 #include "vo/fontindex/index.h"
 #include "vo/fontindex/layout.h"
 #include "vo/fontindex/metrics.h"
@@ -188,14 +189,24 @@ Result<FaceRecord> parse_face(const FaceInput& in, Budget& budget) {
   if (!kind) return std::unexpected(kind.error());
   rec.cmap_kind = *kind;
 
-  // 18. Coverage and preview metrics.
-  // PENDING: face bitset, script coverage and language support come from coverage.h, which
-  // is not in the tree yet; until then `scripts` and `languages` stay empty.
+  auto covered = coverage::cmap(*cmap_bytes, *cmap, num_glyphs, budget);
+  if (!covered) return std::unexpected(covered.error());
 
+  // 18. Script coverage, preview metrics, language support.
+  if (rec.cmap_kind.is_unicode()) {
+    auto scripts = coverage::scripts(*covered, budget);
+    if (!scripts) return std::unexpected(scripts.error());
+    rec.scripts = std::move(*scripts);
+  }
   auto preview = preview_metrics(font, *hhea, os2, rec.cmap_kind, &*cmap, rec.metrics.x_height,
                                  budget);
   if (!preview) return std::unexpected(preview.error());
   rec.preview_metrics = *preview;
+  if (rec.cmap_kind.is_unicode()) {
+    auto languages = coverage::languages(*covered, budget);
+    if (!languages) return std::unexpected(languages.error());
+    rec.languages = std::move(*languages);
+  }
 
   // 19. Arabic readiness and style, only for faces that cover Arabic.
   rec.arabic = arabic_for_face(*layout, rec.scripts);
