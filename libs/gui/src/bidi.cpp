@@ -174,20 +174,25 @@ BidiLayout BidiLayout::with_format(Context& ctx, std::string_view text, bool rtl
     std::vector<std::pair<std::size_t, std::size_t>> lines;
     std::size_t i = 0, line_start = 0;
     float w = 0;
+    bool has_ink = false;  // the current line holds a run that is not white space
     while (i < runs.size()) {
       while (i < runs.size() && base_space(runs[i])) w += runs[i++].width;
       if (i >= runs.size()) break;
       std::size_t j = i;
       float ww = 0;
-      while (j < runs.size() && !base_space(runs[j])) ww += runs[j++].width;
-      bool has_ink = false;
-      for (std::size_t k = line_start; k < i; ++k) has_ink |= !runs[k].space;
+      bool word_ink = false;
+      for (; j < runs.size() && !base_space(runs[j]); ++j) {
+        ww += runs[j].width;
+        word_ink |= !runs[j].space;
+      }
       if (w + ww > wrap && has_ink) {
         lines.emplace_back(line_start, i);
         line_start = i;
         w = ww;
+        has_ink = word_ink;
       } else {
         w += ww;
+        has_ink |= word_ink;
       }
       i = j;
     }

@@ -354,13 +354,19 @@ Galley layout_text(const FontSet& fonts, const LayoutJob& job) {
           ws = chars[i].end;
         }
       }
-      auto width_of = [&](std::uint32_t a, std::uint32_t b) {
-        float w = 0;
-        for (const auto& seg : segments)
-          for (const auto& g : seg.glyphs)
-            if (g.byte_start >= a && g.byte_start < b) w += g.advance;
-        return w;
+      // Advances by source byte, summed, so that a word's width is two look-ups.
+      std::vector<std::pair<std::uint32_t, float>> by_byte;
+      for (const auto& seg : segments)
+        for (const auto& g : seg.glyphs) by_byte.emplace_back(g.byte_start, g.advance);
+      std::sort(by_byte.begin(), by_byte.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      std::vector<float> prefix(by_byte.size() + 1, 0.0f);
+      for (std::size_t k = 0; k < by_byte.size(); ++k) prefix[k + 1] = prefix[k] + by_byte[k].second;
+      auto index_of = [&](std::uint32_t b) {
+        return std::lower_bound(by_byte.begin(), by_byte.end(), b,
+                                [](const auto& x, std::uint32_t v) { return x.first < v; }) -
+               by_byte.begin();
       };
+      auto width_of = [&](std::uint32_t a, std::uint32_t b) { return prefix[index_of(b)] - prefix[index_of(a)]; };
       std::uint32_t ls = para_start;
       float lw = 0;
       bool any = false;

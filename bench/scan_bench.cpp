@@ -1,0 +1,124 @@
+// Cold and warm `vofont --scan` of one corpus, the warm run's time to its first Faces event,
+// and loading a synthetic cache of 20,000 faces. Started by hand:
+//   bench_scan [FONT_DIR]
+// Without FONT_DIR a corpus of at least 1,000 files is copied from /usr/share/fonts into a
+// temporary folder. VOFONT_DATA_DIR points at a fresh temporary folder for the whole run.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "index_cache.h"
+#include "scan_cmd.h"
+#include "worker.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+std::size_t build_corpus(const fs::path& dir) {
+  std::vector<fs::path> sources;
+  for (const auto& e : fs::recursive_directory_iterator("/usr/share/fonts")) {
+    const auto ext = e.path().extension();
+    if (e.is_regular_file() && (ext == ".ttf" || ext == ".otf" || ext == ".ttc")) sources.push_back(e.path());
+  }
+  if (sources.empty()) return 0;
+  std::size_t n = 0;
+  for (int copy = 0; n < 1000; ++copy) {
+    const fs::path sub = dir / ("copy" + std::to_string(copy));
+    fs::create_directories(sub);
+    for (const auto& s : sources) fs::copy_file(s, sub / s.filename()), ++n;
+  }
+  return n;
+}
+
+nlohmann::json scan_once(double& ms) {
+  std::ostringstream out;
+  const auto t = Clock::now();
+  vofont::run_scan_command(out);
+  ms = ms_since(t);
+  return nlohmann::json::parse(out.str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path tmp = fs::temp_directory_path() / ("vofont-bench-" + std::to_string(getpid()));
+  fs::create_directories(tmp);
+  fs::path corpus;
+  if (argc > 1) {
+    corpus = argv[1];
+  } else {
+    corpus = tmp / "corpus";
+    std::cout << "corpus files copied: " << build_corpus(corpus) << "\n";
+  }
+  const fs::path data = tmp / "data";
+  setenv("VOFONT_DATA_DIR", data.c_str(), 1);
+  setenv("VOFONT_FONT_DIRS", corpus.c_str(), 1);
+
+  double cold_ms = 0, warm_ms = 0;
+  const auto cold = scan_once(cold_ms);
+  const auto warm = scan_once(warm_ms);
+  std::cout << "cold scan: " << cold_ms << " ms, files " << cold["progress"]["total"] << ", faces "
+            << cold["faces"] << ", skipped " << cold["skipped"].size() << "\n";
+  std::cout << "warm scan: " << warm_ms << " ms, faces " << warm["faces"] << ", Faces events "
+            << warm["events"]["Faces"] << "\n";
+  std::cout << "warm / cold speed-up: " << cold_ms / warm_ms << "x\n";
+
+  // Warm again, watching the events: the first Faces must come before the walk's start.
+  {
+    const auto t = Clock::now();
+    auto rx = vofont::start_scan([] {}, data);
+    double first_faces = -1, walk_start = -1;
+    while (auto e = rx.recv()) {
+      if (first_faces < 0 && std::holds_alternative<vofont::Faces>(*e)) first_faces = ms_since(t);
+      if (walk_start < 0 && std::holds_alternative<vofont::Progress>(*e)) walk_start = ms_since(t);
+    }
+    std::cout << "warm run: first Faces at " << first_faces << " ms, walk start (first Progress) at "
+              << walk_start << " ms, end at " << ms_since(t) << " ms\n";
+  }
+
+  // A synthetic cache of 20,000 faces, each as small as a record gets (the file's node and
+  // size limits leave about 100 JSON nodes and 1.6 KB per face).
+  {
+    vofont::CacheFiles files;
+    for (int i = 0; i < 20'000; ++i) {
+      const fs::path p = "/synthetic/font-" + std::to_string(i) + ".ttf";
+      vofont::CachedFile f;
+      vo::fontindex::FaceRecord r;
+      r.id.sha256[0] = static_cast<std::uint8_t>(i);
+      r.id.sha256[1] = static_cast<std::uint8_t>(i >> 8);
+      r.path = p;
+      r.names.family = "Synthetic";
+      r.glyph_count = 100;
+      r.file_size = 1000;
+      f.faces = {r};
+      f.stamp.size = 1000;
+      f.partial_missing.resize(1);
+      f.encoded_size = vofont::entry_encoded_size(f).value_or(0);
+      files.emplace(p, std::move(f));
+    }
+    auto text = vofont::encode_cache(files);
+    if (text) {
+      const auto t = Clock::now();
+      auto loaded = vofont::load_cache_text(*text);
+      std::cout << "synthetic cache: " << text->size() << " bytes, " << vofont::count_json_nodes(*text)
+                << " nodes, " << loaded.files.size() << " files loaded in " << ms_since(t) << " ms"
+                << (loaded.warning ? ", warning: " + *loaded.warning : std::string()) << "\n";
+    }
+  }
+  fs::remove_all(tmp);
+  return 0;
+}
