@@ -156,7 +156,14 @@ TEST(Frame, InputKeysAreConsumedOnce) {
         EXPECT_FALSE(c.key_pressed(Key::Down));
       },
       in);
-  ctx.run_frame([](Context& c) { EXPECT_TRUE(c.input().keys.empty()); });
+  ctx.run_frame([](Context& c) {
+    EXPECT_TRUE(c.input().keys.empty());
+    EXPECT_FALSE(c.input().any_key);
+    EXPECT_FALSE(c.input().any_click);
+  });
+  RawInput other;
+  other.any_key = true;
+  ctx.run_frame([](Context& c) { EXPECT_TRUE(c.input().any_key); }, other);
 }
 
 TEST(Frame, WholeImGuiFrameRunsWithoutAWindow) {

@@ -180,9 +180,8 @@ const AtlasGlyph& GlyphAtlas::get(const Face& face, std::uint32_t glyph, float p
                     &p.rgba[(static_cast<std::size_t>(y + row) * p.side + x) * 4]);
       p.dirty = true;
       entry = AtlasGlyph{page, x, y, bm.w, bm.h, bm.left, bm.top, bm.color};
-    } else if (full_) {
-      return entries_.emplace(key, entry).first->second;  // drawn again after the atlas is emptied
     }
+    // Not placed: skipped until the full atlas is emptied at the next frame.
   }
   return entries_.emplace(key, entry).first->second;
 }

@@ -1,5 +1,4 @@
 // The toolkit context: fonts, layout cache, painting, textures, memory, input and commands.
-#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
 
@@ -432,6 +431,12 @@ void Context::begin_frame(RawInput raw) {
     if (!raw.text.empty()) io.AddInputCharactersUTF8(raw.text.c_str());
   }
   ImGui::NewFrame();
+  im.input.any_key = raw.any_key || !im.input.keys.empty() || im.pending_any_key;
+  im.pending_any_key = false;
+  im.input.any_click = false;
+  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) im.input.any_click |= ImGui::IsMouseClicked(b);
+  im.input.pointer.reset();
+  if (ImGui::IsMousePosValid()) im.input.pointer = io.MousePos;
 }
 
 void Context::end_frame() {

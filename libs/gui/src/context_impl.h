@@ -63,6 +63,7 @@ struct Context::Impl {
   Memory memory;
   FrameInput input;
   std::vector<KeyPress> pending_keys;       // from the window's callbacks
+  bool pending_any_key = false;
   std::vector<Image> pending_screenshots;   // read back, delivered next frame
   bool screenshot_requested = false;
   bool close_requested = false;

@@ -90,6 +90,7 @@ void WindowShell::install_callbacks() {
     WindowShell* s = self(w);
     s->input_seen_ = true;
     if (action == GLFW_RELEASE) return;
+    if (action == GLFW_PRESS) s->ctx_->impl().pending_any_key = true;
     if (auto k = map_key(key)) {
       Modifiers m{(mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_SHIFT) != 0, (mods & GLFW_MOD_ALT) != 0,
                   (mods & GLFW_MOD_SUPER) != 0};

@@ -67,6 +67,7 @@ struct RawInput {
   float pixels_per_point = 1.0f;
   double delta_seconds = 1.0 / 60.0;
   std::vector<KeyPress> keys;
+  bool any_key = false;  // set by the window for keys that are not in Key
   std::string text;  // typed text (windowless contexts; the window's comes through ImGui)
 };
 
@@ -75,6 +76,9 @@ struct FrameInput {
   Vec2 screen_size;
   float pixels_per_point = 1.0f;
   std::vector<KeyPress> keys;     // presses (and repeats) in order; consume_key removes them
+  bool any_key = false;            // some key went down this frame (mapped to Key or not)
+  bool any_click = false;          // some mouse button went down this frame
+  std::optional<Vec2> pointer;     // where the pointer is, when it is over the window
   std::vector<Image> screenshots;  // delivered screenshots, RGBA with premultiplied alpha
 };
 
