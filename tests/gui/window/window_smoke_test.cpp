@@ -9,6 +9,7 @@
 
 #include "../test_fonts.h"
 #include "vo/gui/widgets.h"
+#include "x_resources.h"
 #include "vo/gui/window.h"
 
 namespace vo::gui {
@@ -104,7 +105,8 @@ class SmokeApp : public App {
   std::string empty_;
 };
 
-TEST(Window, ScreenshotOfShapedTextIsNotBlank) {
+// Runs the smoke app, checks its screenshot and writes it as `png_name`.
+void check_screenshot(const std::string& png_name, float expected_ppp) {
   Result result;
   WindowOptions opts;
   opts.inner_size = {900, 420};
@@ -112,20 +114,23 @@ TEST(Window, ScreenshotOfShapedTextIsNotBlank) {
   auto run = run_window(opts, [&](Context& ctx) { return std::make_unique<SmokeApp>(ctx, result); });
   ASSERT_TRUE(run.has_value()) << run.error().message;
   ASSERT_TRUE(result.shot.has_value()) << "frames: " << result.frames;
+  EXPECT_FLOAT_EQ(result.ppp, expected_ppp);
+  EXPECT_FLOAT_EQ(result.screen.x, 900.0f);  // the size is in points whatever the density
   const Image& img = *result.shot;
   EXPECT_EQ(img.width, static_cast<int>(result.screen.x * result.ppp + 0.5f));
   EXPECT_EQ(img.height, static_cast<int>(result.screen.y * result.ppp + 0.5f));
   ASSERT_EQ(img.rgba.size(), static_cast<std::size_t>(img.width) * img.height * 4);
   // The text line's band holds light text pixels on the dark fill; it is not one flat colour.
+  const float k = result.ppp;
   int light = 0;
   std::set<std::uint32_t> colours;
-  for (int y = 40; y < 110 && y < img.height; ++y)
-    for (int x = 40; x < 700 && x < img.width; ++x) {
+  for (int y = static_cast<int>(40 * k); y < static_cast<int>(110 * k) && y < img.height; ++y)
+    for (int x = static_cast<int>(40 * k); x < static_cast<int>(700 * k) && x < img.width; ++x) {
       const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
       if (p[0] > 180 && p[1] > 180 && p[2] > 180) ++light;
       colours.insert(p[0] | p[1] << 8 | p[2] << 16);
     }
-  EXPECT_GT(light, 300);
+  EXPECT_GT(light, static_cast<int>(300 * k * k));
   EXPECT_GT(colours.size(), 10u);
   // The background fill is where nothing else was drawn (bottom-right corner).
   const std::uint8_t* corner = &img.rgba[(static_cast<std::size_t>(img.height - 5) * img.width + img.width - 5) * 4];
@@ -133,8 +138,18 @@ TEST(Window, ScreenshotOfShapedTextIsNotBlank) {
   EXPECT_EQ(corner[1], 21);
   EXPECT_EQ(corner[2], 31);
   const char* dir = std::getenv("VO_TEST_OUTPUT_DIR");
-  const std::string out = std::string(dir ? dir : VO_BINARY_DIR) + "/gui-window-smoke.png";
+  const std::string out = std::string(dir ? dir : VO_BINARY_DIR) + "/" + png_name;
   EXPECT_TRUE(write_png(out, img)) << out;
+}
+
+TEST(Window, ScreenshotOfShapedTextIsNotBlank) { check_screenshot("gui-window-smoke.png", 1.0f); }
+
+TEST(Window, HighDensityScreenDrawsTwiceThePixels) {
+  // The X server announces 192 dpi, a content scale of 2. The connection stays open while the
+  // window runs so that the server keeps the setting.
+  XResources dpi("Xft.dpi:\t192\n");
+  ASSERT_TRUE(dpi.ok());
+  check_screenshot("gui-window-smoke-2x.png", 2.0f);
 }
 
 TEST(Window, ShellFailureIsReportedWithItsDescription) {
