@@ -157,9 +157,26 @@ Stamp decode_stamp(const Json& v) {
   return s;
 }
 
+// The same count as count_json_nodes over the value's compact text.
+std::uint64_t dom_nodes(const Json& v) {
+  if (v.is_string()) return 1;
+  if (v.is_object()) {
+    std::uint64_t n = 1 + (v.empty() ? 0 : v.size() - 1) + v.size();
+    for (const auto& [k, item] : v.items()) n += dom_nodes(item);
+    return n;
+  }
+  if (v.is_array()) {
+    std::uint64_t n = 1 + (v.empty() ? 0 : v.size() - 1);
+    for (const auto& item : v) n += dom_nodes(item);
+    return n;
+  }
+  return 0;
+}
+
 CachedFile decode_file(const Json& v) {
   object(v, "a cached file");
   CachedFile f;
+  f.nodes = dom_nodes(v);
   f.stamp = decode_stamp(field(v, "stamp", "cached file"));
   for (const Json& face : array(field(v, "faces", "cached file"), "an array of faces")) {
     auto record = vo::fontindex::record_from_json(face);
@@ -366,6 +383,15 @@ std::expected<std::string, std::string> encode_entry(const CachedFile& entry) {
   } catch (const nlohmann::json::exception& e) {
     return std::unexpected(std::string(e.what()));
   }
+}
+
+bool measure_entry(CachedFile& entry) {
+  entry.encoded_size = 0;
+  auto text = encode_entry(entry);
+  if (!text) return false;
+  entry.encoded_size = text->size() + 64;
+  entry.nodes = count_json_nodes(*text);
+  return true;
 }
 
 std::optional<std::uint64_t> entry_encoded_size(const CachedFile& entry) {

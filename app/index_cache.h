@@ -34,7 +34,13 @@ struct CachedFile {
   std::vector<vo::fontindex::FaceRecord> faces;  // empty for a file that could not be indexed
   std::vector<PartialMissing> partial_missing;   // one element per face
   std::uint64_t encoded_size = 0;                // own compact JSON length + 64
-  friend bool operator==(const CachedFile&, const CachedFile&) = default;
+  // JSON nodes of this entry as the load's pre-scan counts them. Measured (at load, or by
+  // measure_entry), never stored: it lets the scan keep a new cache within what loads.
+  std::uint64_t nodes = 0;
+  friend bool operator==(const CachedFile& a, const CachedFile& b) {
+    return a.stamp == b.stamp && a.faces == b.faces && a.partial_missing == b.partial_missing &&
+           a.encoded_size == b.encoded_size;
+  }
 };
 
 // Keyed by absolute path, in path order (component by component).
@@ -84,6 +90,11 @@ std::expected<std::string, std::string> encode_cache(const CacheFiles& files);
 // The length of the entry's compact JSON (written with encoded_size 0) plus 64; nothing when
 // it cannot be encoded.
 std::optional<std::uint64_t> entry_encoded_size(const CachedFile& entry);
+// Sets encoded_size and nodes from one encoding; false when the entry cannot be encoded.
+bool measure_entry(CachedFile& entry);
+// Nodes of the file around its entries, and of each entry's key and separator.
+inline constexpr std::uint64_t kCacheFrameNodes = 8;
+inline constexpr std::uint64_t kCacheNodesPerFile = 2;
 
 // Node pre-scan of raw JSON: "[", "{" and "," outside strings, plus one per string.
 std::uint64_t count_json_nodes(std::string_view text);

@@ -285,6 +285,7 @@ void Scan::run() {
   bool loop_progress_sent = false;
   std::uint64_t new_faces = 0;
   std::uint64_t cache_bytes = 1'024;
+  std::uint64_t cache_nodes = kCacheFrameNodes;
   std::uint64_t done = 0;
   for (const fs::path& path : w.files) {
     if (w.out_of_time()) {
@@ -316,18 +317,23 @@ void Scan::run() {
         }
       }
       if (entry->faces.empty()) entry->partial_missing.clear();
-      entry->encoded_size = entry_encoded_size(*entry).value_or(kMaxCacheBytes);
+      if (!measure_entry(*entry)) entry->encoded_size = kMaxCacheBytes;
     }
 
     if (entry) {
       const std::uint64_t cost = entry->encoded_size + 6 * path.native().size() + 16;
-      if (new_faces + entry->faces.size() > kMaxCachedFaces || cache_bytes + cost > kMaxCacheBytes) {
+      const std::uint64_t node_cost = entry->nodes + kCacheNodesPerFile;
+      // The node budget keeps the new cache within what the next load accepts; without it a
+      // large library would write a cache that is refused at every start.
+      if (new_faces + entry->faces.size() > kMaxCachedFaces || cache_bytes + cost > kMaxCacheBytes ||
+          cache_nodes + node_cost > kCacheNodeLimit) {
         ++w.skipped;
         w.limit = true;
       } else {
         if (entry->faces.empty()) ++w.skipped;
         new_faces += entry->faces.size();
         cache_bytes += cost;
+        cache_nodes += node_cost;
         fresh.emplace(path, std::move(*entry));
       }
     }

@@ -121,6 +121,15 @@ TEST_F(CacheDir, RoundTripRestoresFullMissingLists) {
   EXPECT_EQ(loaded.warning, std::nullopt);
   EXPECT_EQ(loaded.files, files);
   EXPECT_EQ(loaded.files.at("/fonts/b.ttc").faces[1].languages[1].missing.size(), 40u);
+
+  // The node counts measured per entry add up to what the load's pre-scan counts.
+  std::uint64_t nodes = vofont::kCacheFrameNodes;
+  for (auto [path, entry] : files) {
+    ASSERT_TRUE(vofont::measure_entry(entry));
+    EXPECT_EQ(loaded.files.at(path).nodes, entry.nodes) << path;
+    nodes += entry.nodes + vofont::kCacheNodesPerFile;
+  }
+  EXPECT_EQ(vofont::count_json_nodes(text), nodes - 1) << "the first entry has no separator";
 }
 
 TEST_F(CacheDir, QuietEmptyCaches) {

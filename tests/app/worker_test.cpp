@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vo/base/utf8.h"
 #include "worker.h"
 #include "vo/langs/detect.h"
 
@@ -168,6 +169,33 @@ TEST_F(Worker, ChangedFilesReparsedUnchangedFromCache) {
   EXPECT_EQ(before.st_ino, after.st_ino);
   EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
   EXPECT_EQ(families(std::get<Faces>(third.back())), families(final2));
+}
+
+TEST_F(Worker, CappedMissingListsAreCompleted) {
+  // Noto Sans Lisu lacks 33 Ukrainian letters: one more than a record's capped list holds.
+  const fs::path lisu = "/usr/share/fonts/truetype/noto/NotoSansLisu-Regular.ttf";
+  if (!fs::exists(lisu)) GTEST_SKIP() << lisu << " is not installed";
+  fs::copy_file(lisu, fonts_ / "lisu.ttf");
+  auto uk_missing = [](const vo::fontindex::FaceRecord& f) -> std::size_t {
+    for (const auto& l : f.languages)
+      if (l.code == "uk") return l.grade == vo::fontindex::Grade::Partial ? l.missing.size() : 0;
+    return 0;
+  };
+  const auto first = scan();
+  ASSERT_EQ(std::get<Faces>(first.back()).faces.size(), 1u);
+  EXPECT_EQ(uk_missing(std::get<Faces>(first.back()).faces[0]), 33u);
+
+  nlohmann::json doc;
+  std::ifstream(data_ / "font-index.json") >> doc;
+  const auto& entry = doc["files"][(fonts_ / "lisu.ttf").string()];
+  ASSERT_EQ(entry["partial_missing"].size(), 1u);
+  ASSERT_EQ(entry["partial_missing"][0].size(), 1u);
+  EXPECT_EQ(entry["partial_missing"][0][0][0], "uk");
+  EXPECT_EQ(vo::base::count_chars(entry["partial_missing"][0][0][1].get<std::string>()), 33u);
+
+  const auto second = scan();
+  expect_order(second, true, 1, 0);
+  EXPECT_EQ(uk_missing(std::get<Faces>(second[2]).faces[0]), 33u) << "restored from the cache";
 }
 
 TEST_F(Worker, SkipsLinksTooLargeAndDuplicates) {
