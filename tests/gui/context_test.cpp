@@ -56,6 +56,38 @@ TEST(Paint, GlyphsBecomeTexturedQuadsWithTheirColour) {
   EXPECT_GT(alpha_sum(page, 0, 0, page.width, 64), 1000);
 }
 
+TEST(Paint, ColourGlyphsKeepTheirColoursAndScale) {
+  const char* path = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";  // bitmap strikes only
+  if (!std::ifstream(path)) GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+  Context ctx;
+  FontDefinitions defs;
+  defs.font_data["emoji"] = testing::font_file(path);
+  defs.families["emoji"] = {"emoji"};
+  ASSERT_TRUE(ctx.set_fonts(defs).empty());
+  auto g = ctx.layout("\U0001F600", FontId{32.0f, "emoji"}, Color::rgba(10, 20, 30, 128));
+  ASSERT_EQ(g->glyphs.size(), 1u);
+  EXPECT_NE(g->glyphs[0].id, 0u);
+  auto big = ctx.layout("\U0001F600", FontId{64.0f, "emoji"}, Color::white());
+  EXPECT_NEAR(big->glyphs[0].advance, 2.0f * g->glyphs[0].advance, 0.01f);
+  ctx.run_frame([&](Context& c) {
+    auto r = c.paint_galley(ImGui::GetForegroundDrawList(), {0, 0}, *g, Color::white());
+    ASSERT_EQ(r.end - r.begin, 4);
+    // The texels carry the colours; the vertices only the text's alpha.
+    EXPECT_EQ(r.list->VtxBuffer[r.begin].col, Color::rgba(255, 255, 255, 128).to_u32());
+    const float w = r.list->VtxBuffer[r.begin + 2].pos.x - r.list->VtxBuffer[r.begin].pos.x;
+    auto r2 = c.paint_galley(r.list, {0, 100}, *big, Color::white());
+    const float w2 = r2.list->VtxBuffer[r2.begin + 2].pos.x - r2.list->VtxBuffer[r2.begin].pos.x;
+    // The strike is resampled to the requested size.
+    EXPECT_NEAR(w2, 2.0f * w, 2.0f);
+    EXPECT_NEAR(w, g->glyphs[0].advance, g->glyphs[0].advance * 0.25f);
+  });
+  const Image page = ctx.atlas_page(0);
+  int coloured = 0;
+  for (std::size_t i = 0; i < page.rgba.size(); i += 4)
+    coloured += page.rgba[i + 3] > 200 && (page.rgba[i] != page.rgba[i + 1] || page.rgba[i + 1] != page.rgba[i + 2]);
+  EXPECT_GT(coloured, 200);
+}
+
 TEST(Paint, PixelsPerPointSharpensGlyphs) {
   Context ctx;
   ctx.set_fonts(testing::test_fonts());

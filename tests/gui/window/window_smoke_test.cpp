@@ -46,7 +46,13 @@ struct Result {
 class SmokeApp : public App {
  public:
   explicit SmokeApp(Context& ctx, Result& out) : out_(out) {
-    ctx.set_fonts(testing::test_fonts());
+    FontDefinitions defs = testing::test_fonts();
+    const char* emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    if (std::ifstream(emoji)) {
+      defs.font_data["emoji"] = testing::font_file(emoji);
+      defs.families["emoji"] = {"emoji"};
+    }
+    ctx.set_fonts(defs);
   }
   void update(Context& ctx) override {
     ++out_.frames;
@@ -60,6 +66,7 @@ class SmokeApp : public App {
     auto r = ctx.paint_galley(list, {40, 120}, *fading, Color::white());
     const float right = 40 + fading->width();
     Context::scale_vertex_colors(r, [right](float x, float) { return (right - x) / 120.0f; });
+    ctx.paint_galley(list, {560, 40}, *ctx.layout("\U0001F600\U0001F3A8", FontId{40.0f, "emoji"}), Color::white());
     ImGui::SetNextWindowPos({40, 200});
     ImGui::Begin("ImGui window");
     ImGui::Text("ImGui's own text");
