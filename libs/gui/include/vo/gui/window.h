@@ -26,7 +26,14 @@ struct WindowOptions {
   static WindowOptions from_environment();
 };
 
-// What the shell drives: once per frame on the main thread.
+// What the shell drives: update() runs once per frame on the main thread, between ImGui's
+// NewFrame and Render, so it may call ImGui directly. Frames are drawn only when something
+// happened: input, Context::request_repaint (any thread, through Context::repainter()), a
+// timed Context::request_repaint_after, or a pending screenshot. Typical use:
+//
+//   auto r = vo::gui::run_window(vo::gui::WindowOptions::from_environment(),
+//       [&](vo::gui::Context& ctx) { return std::make_unique<FontApp>(ctx, start); });
+//   if (!r) { std::cerr << "Error: " << r.error().message << "\n"; return 1; }
 class App {
  public:
   virtual ~App() = default;
