@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "test_fonts.h"
+#include <imgui_internal.h>
+
 #include "vo/gui/widgets.h"
 
 namespace vo::gui {
@@ -162,6 +164,42 @@ TEST_F(WidgetsTest, TypedArabicGoesThroughTheTextField) {
   EXPECT_TRUE(resp.changed);
   EXPECT_EQ(text, "\u0633\u0644\u0627\u0645 12");
   EXPECT_FLOAT_EQ(resp.rect.width(), 300.0f);
+}
+
+TEST_F(WidgetsTest, WindowTitleIsDrawnInItsTitleBarOnItsSide) {
+  for (bool rtl : {false, true}) {
+    bool open = true;
+    float min_x = 1e9f, max_x = -1e9f, min_y = 1e9f, max_y = -1e9f;
+    Rect bar;
+    ctx.run_frame([&](Context& c) {
+      ImGui::SetNextWindowPos({50, 50});
+      EXPECT_TRUE(begin_window(c, rtl ? "w-rtl" : "w-ltr", rtl ? "\u0639\u0646" : "About", rtl, &open, {300, 200}));
+      ImGuiWindow* w = ImGui::GetCurrentWindow();
+      bar = Rect{w->TitleBarRect().Min, w->TitleBarRect().Max};
+      // The title's quads use the glyph atlas, not ImGui's font texture.
+      for (const ImDrawCmd& cmd : w->DrawList->CmdBuffer) {
+        if (cmd.TextureId == ImGui::GetIO().Fonts->TexID) continue;
+        for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+          const ImDrawVert& v = w->DrawList->VtxBuffer[w->DrawList->IdxBuffer[cmd.IdxOffset + i] + cmd.VtxOffset];
+          min_x = std::min(min_x, v.pos.x);
+          max_x = std::max(max_x, v.pos.x);
+          min_y = std::min(min_y, v.pos.y);
+          max_y = std::max(max_y, v.pos.y);
+        }
+      }
+      end_window();
+    });
+    EXPECT_EQ(bar.width(), 300.0f);
+    ASSERT_LT(min_x, max_x) << "no title drawn";
+    EXPECT_GE(min_y, bar.min.y - 4);
+    EXPECT_LE(max_y, bar.max.y + 4);
+    if (rtl)
+      EXPECT_GT(min_x, bar.center().x);  // right side, clear of the close button
+    else
+      EXPECT_LT(max_x, bar.center().x);
+    EXPECT_LT(max_x, bar.max.x - bar.height() + 1);
+    EXPECT_TRUE(open);
+  }
 }
 
 TEST_F(WidgetsTest, CaretSitsBeforeTheCharacterInItsDirection) {

@@ -174,6 +174,32 @@ Response button(Context& ctx, std::string_view text, bool rtl, ButtonKind kind, 
   return r;
 }
 
+bool begin_window(Context& ctx, std::string_view id, std::string_view title, bool rtl, bool* open,
+                  Vec2 default_size) {
+  if (default_size.x > 0 || default_size.y > 0) ImGui::SetNextWindowSize(default_size, ImGuiCond_FirstUseEver);
+  // ImGui's own title text stays empty: "###" keeps the id without showing it.
+  const std::string label = "###" + std::string(id);
+  const bool visible = ImGui::Begin(label.c_str(), open, ImGuiWindowFlags_NoCollapse);
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems && !visible) return false;
+  if (!(window->Flags & ImGuiWindowFlags_NoTitleBar)) {
+    const ImRect bar = window->TitleBarRect();
+    const ImGuiStyle& st = ImGui::GetStyle();
+    const float close_w = open ? bar.GetHeight() : 0.0f;  // ImGui's close button sits at the right
+    const Rect area{{bar.Min.x + st.FramePadding.x, bar.Min.y}, {bar.Max.x - st.FramePadding.x - close_w, bar.Max.y}};
+    const BidiLayout layout =
+        BidiLayout::with_format(ctx, title, rtl, {ctx.style().heading, Color::placeholder()}, kNoWrap);
+    const float top = area.center().y - layout.height * 0.5f;
+    window->DrawList->PushClipRect(area.min, area.max, false);
+    layout.paint(ctx, window->DrawList, Rect{{area.min.x, top}, {area.max.x, top + layout.height}},
+                 rtl ? Align::Right : Align::Left, Color::from_vec4(st.Colors[ImGuiCol_Text]));
+    window->DrawList->PopClipRect();
+  }
+  return visible;
+}
+
+void end_window() { ImGui::End(); }
+
 GalleyPtr widget_ctx(Context& ctx, std::string_view text, bool rtl) {
   return BidiLayout::with_format(ctx, text, rtl, {ctx.style().heading, Color::placeholder()}).galley(ctx);
 }

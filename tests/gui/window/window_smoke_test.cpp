@@ -43,6 +43,9 @@ class SmokeApp : public App {
   }
   void update(Context& ctx) override {
     ++out_.frames;
+    ctx.style().body = FontId{16.0f, "mixed"};
+    ctx.style().button = FontId{16.0f, "mixed"};
+    ctx.style().heading = FontId{14.0f, "mixed"};
     out_.screen = ctx.input().screen_size;
     out_.ppp = ctx.pixels_per_point();
     ImDrawList* list = ImGui::GetBackgroundDrawList();
@@ -58,9 +61,12 @@ class SmokeApp : public App {
     ImGui::Begin("ImGui window");
     ImGui::Text("ImGui's own text");
     ImGui::End();
+    ImGui::SetNextWindowPos({40, 270});
+    bool open = true;
+    begin_window(ctx, "about", "\u062D\u0648\u0644 Volmek", true, &open, {220, 110});
+    label(ctx, "\u0645\u0643\u062A\u0628\u0629", true, FontId{14.0f, "mixed"});
+    end_window();
     // Interface text through the bidirectional layout: a right-to-left row, a mixed line.
-    ctx.style().body = FontId{16.0f, "mixed"};
-    ctx.style().button = FontId{16.0f, "mixed"};
     ImGui::SetNextWindowPos({300, 190});
     ImGui::SetNextWindowSize({560, 200});
     ImGui::Begin("bidi", nullptr, ImGuiWindowFlags_NoDecoration);

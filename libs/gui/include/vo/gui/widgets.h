@@ -85,6 +85,14 @@ struct TextFieldResponse {
 TextFieldResponse text_field(Context& ctx, std::string_view id, std::string& text, std::string_view hint_text,
                              bool rtl, float width, bool request_focus = false);
 
+// An ImGui window whose title bar shows `title` through BidiLayout in the heading style,
+// aligned to the right when `rtl`. Its close button clears `*open` (none when `open` is null).
+// `default_size` applies the first time (components that are 0 are left to ImGui). Returns
+// whether the content is visible; call end_window() in every case.
+bool begin_window(Context& ctx, std::string_view id, std::string_view title, bool rtl, bool* open,
+                  Vec2 default_size = {0, 0});
+void end_window();
+
 // Anchor: horizontal 0 left, 1 centre, 2 right; vertical 0 top, 1 centre, 2 bottom.
 // Returns the rectangle painted.
 Rect paint_at(Context& ctx, ImDrawList* list, std::uint8_t h_anchor, std::uint8_t v_anchor, Vec2 pos,
