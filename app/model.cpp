@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -112,6 +113,10 @@ bool LanguageSet::insert(std::string_view code) {
   if (!row || *row >= 32) return false;
   bits_ |= 1u << *row;
   return true;
+}
+
+void LanguageSet::insert_index(std::size_t catalogue_index) {
+  if (catalogue_index < vo::langs::kLanguageCount) bits_ |= 1u << catalogue_index;
 }
 
 bool LanguageSet::contains(std::string_view code) const {
@@ -240,8 +245,12 @@ std::vector<Family> families(std::span<const FaceRecord> records) {
       const FaceRecord& face = records[f.faces[j]];
       claims[keys[j].style.folded].insert(face.id.sha256);
       if (!face.cmap_kind.is_unicode()) continue;
-      for (const LanguageSupport& l : face.languages)
-        if (l.grade != Grade::None) f.languages.insert(l.code);
+      for (std::size_t i = 0; i < face.languages.size(); ++i) {
+        const LanguageSupport& l = face.languages[i];
+        if (l.grade == Grade::None) continue;
+        if (i < vo::langs::kLanguageCount && vo::langs::kCatalogue[i].code == l.code) f.languages.insert_index(i);
+        else f.languages.insert(l.code);
+      }
     }
     f.faces = std::move(ordered);
     f.representative = f.faces.front();
@@ -261,19 +270,28 @@ std::vector<Family> families(std::span<const FaceRecord> records) {
   return result;
 }
 
-const LanguageSupport* family_support(const Family& family, std::span<const FaceRecord> records,
-                                      std::string_view code) {
-  const auto row = vo::langs::index_of(code);
+namespace {
+
+// family_support with the code's catalogue row already known (SIZE_MAX: not a catalogue code).
+const LanguageSupport* support_at(const Family& family, std::span<const FaceRecord> records, std::size_t row,
+                                  std::string_view code) {
   // `languages` holds exactly the catalogue codes some Unicode face supports.
-  if (row && !family.languages.contains_index(*row)) return nullptr;
+  if (row != SIZE_MAX && !family.languages.contains_index(row)) return nullptr;
   const LanguageSupport* best = nullptr;
   for (std::size_t r : family.faces) {
     if (r >= records.size() || !records[r].cmap_kind.is_unicode()) continue;
-    const LanguageSupport* l = face_entry(records[r], row.value_or(SIZE_MAX), code);
+    const LanguageSupport* l = face_entry(records[r], row, code);
     if (!l || l->grade == Grade::None) continue;
     if (!best || better(*l, *best)) best = l;
   }
   return best;
+}
+
+}  // namespace
+
+const LanguageSupport* family_support(const Family& family, std::span<const FaceRecord> records,
+                                      std::string_view code) {
+  return support_at(family, records, vo::langs::index_of(code).value_or(SIZE_MAX), code);
 }
 
 bool family_international(const Family& family, std::span<const FaceRecord> records,
@@ -308,25 +326,43 @@ const LanguageEntry* main_language(const FaceRecord& face) {
   return nullptr;
 }
 
+std::vector<std::uint32_t> name_ranks(std::span<const Family> families) {
+  std::vector<NameKey> keys;
+  keys.reserve(families.size());
+  for (const Family& f : families) keys.push_back(name_key(f.name));
+  std::vector<std::size_t> order(keys.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t x, std::size_t y) { return compare_keys(keys[x], keys[y]) < 0; });
+  std::vector<std::uint32_t> ranks(families.size());
+  std::uint32_t rank = 0;
+  for (std::size_t pos = 0; pos < order.size(); ++pos) {
+    if (pos > 0 && compare_keys(keys[order[pos - 1]], keys[order[pos]]) != 0) rank = static_cast<std::uint32_t>(pos);
+    ranks[order[pos]] = rank;
+  }
+  return ranks;
+}
+
 std::vector<LanguageSection> language_sections(std::span<const Family> families,
                                                std::span<const FaceRecord> records,
                                                std::span<const std::string> profile_codes,
                                                std::span<const std::size_t> visible) {
+  return language_sections(families, records, profile_codes, visible, name_ranks(families));
+}
+
+std::vector<LanguageSection> language_sections(std::span<const Family> families,
+                                               std::span<const FaceRecord> records,
+                                               std::span<const std::string> profile_codes,
+                                               std::span<const std::size_t> visible,
+                                               std::span<const std::uint32_t> ranks) {
   std::vector<std::size_t> shown;
+  shown.reserve(visible.size());
   for (std::size_t i : visible)
     if (i < families.size()) shown.push_back(i);
   std::sort(shown.begin(), shown.end());
   shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
-
-  // Name order of the shown families, computed once for every section.
-  std::vector<std::string_view> names;
-  names.reserve(shown.size());
-  for (std::size_t i : shown) names.push_back(families[i].name);
-  std::vector<std::size_t> rank(shown.size());
-  {
-    const auto order = name_order(names);
-    for (std::size_t pos = 0; pos < order.size(); ++pos) rank[order[pos]] = pos;
-  }
+  // Name order, then family index.
+  auto before = [&](std::size_t a, std::size_t b) { return ranks[a] != ranks[b] ? ranks[a] < ranks[b] : a < b; };
 
   auto in_profile = [&](std::string_view code) -> std::optional<std::size_t> {
     for (std::size_t p = 0; p < profile_codes.size(); ++p)
@@ -334,32 +370,47 @@ std::vector<LanguageSection> language_sections(std::span<const Family> families,
     return std::nullopt;
   };
 
-  std::vector<LanguageSection> sections;
-  std::vector<bool> supports_any(shown.size(), false);
-  for (const LanguageEntry& lang : vo::langs::kCatalogue) {
-    struct Member {
-      std::size_t pos;  // in `shown`
-      const LanguageSupport* support;
-    };
-    std::vector<Member> members;
-    for (std::size_t pos = 0; pos < shown.size(); ++pos) {
-      if (const LanguageSupport* s = family_support(families[shown[pos]], records, lang.code)) {
-        members.push_back({pos, s});
-        supports_any[pos] = true;
-      }
+  // Walking the families in name order leaves only grade and missing count to sort by.
+  std::vector<std::size_t> by_name = shown;
+  // Families as families() lists them are already in name order.
+  if (!std::is_sorted(by_name.begin(), by_name.end(), before)) std::sort(by_name.begin(), by_name.end(), before);
+
+  struct Member {
+    std::uint32_t key;  // grade is not Full, then missing characters
+    std::size_t family;
+  };
+  // One visit per family fills every language it supports, while its faces are at hand.
+  std::array<std::vector<Member>, vo::langs::kLanguageCount> members;
+  std::array<bool, vo::langs::kLanguageCount> mixed{};
+  std::vector<std::size_t> unsupported;
+  for (std::size_t f : by_name) {
+    const Family& family = families[f];
+    bool any = false;
+    for (std::uint32_t bits = family.languages.bits(); bits != 0; bits &= bits - 1) {
+      const auto row = static_cast<std::size_t>(std::countr_zero(bits));
+      const LanguageSupport* s = support_at(family, records, row, vo::langs::kCatalogue[row].code);
+      if (!s) continue;
+      any = true;
+      const auto missing = static_cast<std::uint32_t>(std::min<std::size_t>(s->missing.size(), 0x7FFFFFFF));
+      const std::uint32_t key = (s->grade == Grade::Full ? 0u : 0x80000000u) | missing;
+      auto& list = members[row];
+      mixed[row] = mixed[row] || (!list.empty() && list.front().key != key);
+      list.push_back({key, f});
     }
-    if (members.empty() && !in_profile(lang.code)) continue;
-    // Names compare in `rank` order; the tie on equal names goes to the family index,
-    // which is the order of `shown`, as the rank's stable sort already keeps it.
-    std::sort(members.begin(), members.end(), [&](const Member& a, const Member& b) {
-      if (a.support->grade != b.support->grade) return a.support->grade == Grade::Full;
-      if (a.support->missing.size() != b.support->missing.size())
-        return a.support->missing.size() < b.support->missing.size();
-      return rank[a.pos] < rank[b.pos];
-    });
+    if (!any) unsupported.push_back(f);
+  }
+
+  std::vector<LanguageSection> sections;
+  for (std::size_t row = 0; row < vo::langs::kLanguageCount; ++row) {
+    const LanguageEntry& lang = vo::langs::kCatalogue[row];
+    auto& list = members[row];
+    if (list.empty() && !in_profile(lang.code)) continue;
+    if (mixed[row])
+      std::stable_sort(list.begin(), list.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
     LanguageSection section;
     section.language = &lang;
-    for (const Member& m : members) section.families.push_back(shown[m.pos]);
+    section.families.reserve(list.size());
+    for (const Member& m : list) section.families.push_back(m.family);
     sections.push_back(std::move(section));
   }
 
@@ -374,13 +425,9 @@ std::vector<LanguageSection> language_sections(std::span<const Family> families,
     return a.language->code < b.language->code;
   });
 
-  std::vector<std::size_t> rest;
-  for (std::size_t pos = 0; pos < shown.size(); ++pos)
-    if (!supports_any[pos]) rest.push_back(pos);
-  if (!rest.empty()) {
-    std::sort(rest.begin(), rest.end(), [&](std::size_t a, std::size_t b) { return rank[a] < rank[b]; });
+  if (!unsupported.empty()) {
     LanguageSection closing;
-    for (std::size_t pos : rest) closing.families.push_back(shown[pos]);
+    closing.families = std::move(unsupported);
     sections.push_back(std::move(closing));
   }
   return sections;

@@ -27,6 +27,7 @@ class LanguageSet {
  public:
   // False (and nothing added) for a code the catalogue does not know.
   bool insert(std::string_view code);
+  void insert_index(std::size_t catalogue_index);
   bool contains(std::string_view code) const;
   bool contains_index(std::size_t catalogue_index) const {
     return catalogue_index < 32 && (bits_ >> catalogue_index & 1u) != 0;
@@ -97,6 +98,15 @@ std::vector<LanguageSection> language_sections(std::span<const Family> families,
                                                std::span<const FaceRecord> records,
                                                std::span<const std::string> profile_codes,
                                                std::span<const std::size_t> visible);
+
+// Rank of each family's name under compare_family_names; equal names share a rank.
+std::vector<std::uint32_t> name_ranks(std::span<const Family> families);
+// The same, with the ranks of name_ranks (computed once per family list).
+std::vector<LanguageSection> language_sections(std::span<const Family> families,
+                                               std::span<const FaceRecord> records,
+                                               std::span<const std::string> profile_codes,
+                                               std::span<const std::size_t> visible,
+                                               std::span<const std::uint32_t> ranks);
 
 // The order in which the interface keeps faces: lower-cased display family name (bytes),
 // then digest, then face index; stable.

@@ -1,6 +1,7 @@
 #include "rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "search_glue.h"
@@ -19,6 +20,7 @@ void Library::replace_faces(std::vector<FaceRecord> new_faces) {
   faces = std::move(new_faces);
   search_index = build_search(faces);
   families = vofont::families(faces);
+  name_ranks = vofont::name_ranks(families);
   families_stale = false;
 }
 
@@ -39,15 +41,25 @@ std::vector<std::size_t> apply_filter(const Filter& filter, std::span<const std:
     return std::any_of(f.faces.begin(), f.faces.end(),
                        [&](std::size_t r) { return r < faces.size() && pred(faces[r]); });
   };
+  // For catalogue codes a family's language set answers family_support directly.
+  std::uint32_t profile_bits = 0;
+  bool catalogue_profile = true;
+  for (const std::string& c : profile_codes) {
+    LanguageSet one;
+    if (one.insert(c)) profile_bits |= one.bits();
+    else catalogue_profile = false;
+  }
   auto keep = [&](const Family& f) {
     switch (filter.kind) {
       case Filter::Kind::All:
       case Filter::Kind::ByLanguage:
         return true;
       case Filter::Kind::YourLanguages:
+        if (catalogue_profile) return (f.languages.bits() & profile_bits) != 0;
         return std::any_of(profile_codes.begin(), profile_codes.end(),
                            [&](const std::string& c) { return family_support(f, faces, c) != nullptr; });
       case Filter::Kind::International:
+        if (catalogue_profile) return std::popcount(f.languages.bits() & profile_bits) >= 2;
         return family_international(f, faces, profile_codes);
       case Filter::Kind::Symbols:
         return any_face(f, [](const FaceRecord& r) { return !r.cmap_kind.is_unicode(); });
@@ -85,7 +97,10 @@ void rebuild_rows(RowModel& model, Library& library, const RowView& view, const 
   if (library.families_stale) {
     library.families = families(library.faces);
     library.families_stale = false;
+    library.name_ranks.clear();
   }
+  if (library.name_ranks.size() != library.families.size()) library.name_ranks = name_ranks(library.families);
+  const std::span<const std::uint32_t> ranks = library.name_ranks;
   const std::span<const Family> fams = library.families;
   const std::span<const FaceRecord> faces = library.faces;
   const std::size_t columns = std::max<std::size_t>(model.columns, 1);
@@ -99,15 +114,10 @@ void rebuild_rows(RowModel& model, Library& library, const RowView& view, const 
   std::vector<std::size_t> kept = apply_filter(view.filter, candidates, fams, faces, view.profile_codes);
 
   if (view.sort_az && view.filter.kind != Filter::Kind::ByLanguage) {
-    std::vector<std::string_view> names;
-    names.reserve(kept.size());
-    for (std::size_t i : kept) names.push_back(fams[i].name);
-    std::vector<std::size_t> sorted;
-    sorted.reserve(kept.size());
-    for (std::size_t pos : name_order(names)) sorted.push_back(kept[pos]);
-    add_card_rows(model.rows, sorted, columns, std::nullopt);
+    std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) { return ranks[a] < ranks[b]; });
+    add_card_rows(model.rows, kept, columns, std::nullopt);
   } else {
-    for (const LanguageSection& s : language_sections(fams, faces, view.profile_codes, kept)) {
+    for (const LanguageSection& s : language_sections(fams, faces, view.profile_codes, kept, ranks)) {
       const std::string key = s.language ? std::string(s.language->code) : std::string(kClosingSectionKey);
       Row header;
       header.kind = Row::Kind::Header;

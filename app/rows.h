@@ -61,6 +61,7 @@ struct Library {
   std::vector<FaceRecord> faces;  // in sort_faces order
   std::vector<Family> families;
   vo::search::Index search_index;
+  std::vector<std::uint32_t> name_ranks;  // name_ranks(families), kept with the families
   bool families_stale = false;  // set when `faces` changed without rebuilding `families`
 
   // Takes a new face list: sorts it, builds the search index and the families.

@@ -52,11 +52,12 @@ const std::unordered_map<std::string, std::vector<std::size_t>>& synonym_terms()
 template <typename ScoreOf>
 std::int32_t combine(std::uint32_t name, std::uint32_t alt_name, std::uint32_t det,
                      std::uint32_t alt_detail, const std::vector<std::uint32_t>& keywords,
-                     const std::vector<std::uint32_t>& expansions, ScoreOf&& score_of) {
+                     const std::vector<std::uint32_t>& expansions, ScoreOf&& score_of,
+                     std::int32_t keyword_score = kNoScore) {
   std::int32_t best = std::max(score_of(name), score_of(alt_name));
   // Keyword and synonym scores are capped at 9600 and 9300; skip them when they cannot win.
   if (best < 10000 - 400) {
-    std::int32_t k = kNoScore;
+    std::int32_t k = keyword_score;
     for (std::uint32_t id : keywords) k = std::max(k, score_of(id));
     if (k != kNoScore) best = std::max(best, k - 400);
   }
@@ -145,6 +146,22 @@ Index::Index(const std::vector<Entry>& entries) : pool_(std::make_shared<detail:
     by_id_.try_emplace(e.id, i);
   }
   pool_->release_memo();
+
+  constexpr std::size_t kSharedAt = 8;  // entries holding a keyword before it is "shared"
+  std::vector<std::uint32_t> holders(pool_->size(), 0);
+  for (const Prepared& p : prepared_)
+    for (std::uint32_t id : p.keywords_) ++holders[id];
+  std::map<std::vector<std::uint32_t>, std::uint32_t> set_ids;
+  shared_set_.reserve(prepared_.size());
+  own_keywords_.reserve(prepared_.size());
+  for (const Prepared& p : prepared_) {
+    std::vector<std::uint32_t> shared, own;
+    for (std::uint32_t id : p.keywords_) (holders[id] >= kSharedAt ? shared : own).push_back(id);
+    auto [it, fresh] = set_ids.try_emplace(std::move(shared), static_cast<std::uint32_t>(shared_sets_.size()));
+    if (fresh) shared_sets_.push_back(it->first);
+    shared_set_.push_back(it->second);
+    own_keywords_.push_back(std::move(own));
+  }
 }
 
 std::optional<std::size_t> Index::find(std::string_view id) const {
@@ -162,16 +179,22 @@ std::vector<Group> Index::search(std::string_view raw_query, std::size_t limit) 
   std::vector<std::int32_t> text_scores(pool_->size());
   // Scores every pooled text once, then every entry from those; an alternative query's
   // score counts `penalty` less and only replaces a lower one.
+  std::vector<std::int32_t> set_scores(shared_sets_.size());
   auto pass = [&](const std::string& q, std::int32_t penalty) {
     const detail::ScoreQuery sq(q);
     for (std::size_t t = 0; t < text_scores.size(); ++t)
       text_scores[t] = detail::score(sq, pool_->text(static_cast<std::uint32_t>(t)));
+    for (std::size_t g = 0; g < shared_sets_.size(); ++g) {
+      std::int32_t b = kNoScore;
+      for (std::uint32_t id : shared_sets_[g]) b = std::max(b, text_scores[id]);
+      set_scores[g] = b;
+    }
     bool strong = false;
     for (std::size_t i = 0; i < prepared_.size(); ++i) {
       const Prepared& p = prepared_[i];
-      const std::int32_t s =
-          combine(p.name_, p.alt_name_, p.detail_, p.alt_detail_, p.keywords_, p.expansions_,
-                  [&](std::uint32_t id) { return text_scores[id]; });
+      const std::int32_t shared = set_scores[shared_set_[i]];
+      const std::int32_t s = combine(p.name_, p.alt_name_, p.detail_, p.alt_detail_, own_keywords_[i],
+                                     p.expansions_, [&](std::uint32_t id) { return text_scores[id]; }, shared);
       if (s == kNoScore) continue;
       if (best[i] == kNoScore || s - penalty > best[i]) best[i] = s - penalty;
       strong = strong || s >= 5000;

@@ -85,6 +85,11 @@ class Index {
  private:
   std::shared_ptr<detail::TextPool> pool_;
   std::vector<Prepared> prepared_;
+  // Keywords that many entries share (language names, feature tags) are scored once per
+  // distinct set: each entry has one shared set plus its own keywords.
+  std::vector<std::uint32_t> shared_set_;                // per entry
+  std::vector<std::vector<std::uint32_t>> shared_sets_;  // text ids of each set
+  std::vector<std::vector<std::uint32_t>> own_keywords_;  // per entry
   std::vector<std::string> ids_;
   std::vector<bool> enabled_;
   std::vector<std::uint32_t> categories_;
