@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,12 +29,19 @@ struct Stats {
   double median = 0, max = 0;
 };
 
+// CPU time of this thread: the machine is shared, and wall time would count other work.
+double cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 Stats measure(int runs, const std::function<void()>& f) {
   std::vector<double> t;
   for (int i = 0; i < runs; ++i) {
-    const auto t0 = Clock::now();
+    const double t0 = cpu_ms();
     f();
-    t.push_back(ms_since(t0));
+    t.push_back(cpu_ms() - t0);
   }
   std::sort(t.begin(), t.end());
   return {t[t.size() / 2], t.back()};
@@ -113,6 +121,11 @@ int main(int argc, char** argv) {
       "qwxzj",                        // nothing: both retries run
   };
   std::size_t hits = 0;
+  const char* only = std::getenv("BENCH_ONLY");  // profile one query: BENCH_ONLY=noto
+  if (only) {
+    for (int i = 0; i < 200; ++i) hits += family_search(index, only, records.size(), fams).size();
+    return 0;
+  }
   for (const char* q : queries) {
     const Stats s = measure(15, [&] { hits = family_search(index, q, records.size(), fams).size(); });
     char label[128];
@@ -140,6 +153,11 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
     report("  language_sections, every family",
            measure(9, [&] { (void)language_sections(fams, records, profile, all); }), "part of rebuild_rows");
+    const auto ranks = name_ranks(fams);
+    report("  language_sections, ranks given",
+           measure(9, [&] { (void)language_sections(fams, records, profile, all, ranks); }), "part of rebuild_rows");
+    report("  family_search \"\"", measure(9, [&] { (void)family_search(index, "", records.size(), fams); }),
+           "part of rebuild_rows");
     std::vector<std::string_view> names;
     for (const auto& f : fams) names.push_back(f.name);
     report("  name_order, every family", measure(9, [&] { (void)name_order(names); }), "part of rebuild_rows");
