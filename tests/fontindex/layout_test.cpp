@@ -34,6 +34,11 @@ std::string run(const Blob& bytes, bool is_gsub, const Limits& limits = {},
 
 // --- Fixtures -------------------------------------------------------------------------
 
+Blob patched(Blob b, std::size_t at, std::uint32_t v) {
+  set16(b, at, v);
+  return b;
+}
+
 // GSUB: init, medi, fina, rlig under arab (rlig possibly without lookups), liga under DFLT.
 TableSpec arabic_gsub(bool rlig_has_lookups = true) {
   return TableSpec{
@@ -142,6 +147,22 @@ TEST(LayoutInspect, AcceptsVersionOneOneAndEveryWalkedLookupKind) {
   EXPECT_TRUE(got.arab.empty());
 }
 
+TEST(LayoutInspect, NullLookupListIsAnEmptyList) {
+  // The stub table of fonts without lookups: one script, no features, no LookupList.
+  TableSpec t{.scripts = {{"DFLT", LangSys{{}}}}, .features = {}, .lookups = {}};
+  Blob b = table(t);
+  LayoutInspection got{{"x"}, {"y"}};
+  ASSERT_EQ(run(patched(b, 8, 0), true, {}, &got), "ok");
+  EXPECT_EQ(got, LayoutInspection{});
+
+  // Features that use no lookups are still listed.
+  t.features = {{"liga", {}}};
+  t.scripts = {{"arab", LangSys{{0}}}};
+  ASSERT_EQ(run(patched(table(t), 8, 0), false, {}, &got), "ok");
+  EXPECT_EQ(got.features, Strings{"liga"});
+  EXPECT_TRUE(got.arab.empty());
+}
+
 // --- Malformed tables -----------------------------------------------------------------
 
 struct BadCase {
@@ -150,11 +171,6 @@ struct BadCase {
   std::function<Blob()> bytes;
   const char* message;
 };
-
-Blob patched(Blob b, std::size_t at, std::uint32_t v) {
-  set16(b, at, v);
-  return b;
-}
 
 const std::vector<BadCase>& bad_cases() {
   static const std::vector<BadCase> cases = {
@@ -172,8 +188,8 @@ const std::vector<BadCase>& bad_cases() {
       {"major only", true, [] { return Blob{0, 1, 0}; }, "table bounds"},
       {"header cut before LookupList offset", true, [] { return Blob{0, 1, 0, 0, 0, 10, 0, 10}; },
        "table bounds"},
-      {"null LookupList", true, [] { return patched(table(small_gsub()), 8, 0); },
-       "null required layout offset"},
+      {"null LookupList under a feature with a lookup", true,
+       [] { return patched(table(small_gsub()), 8, 0); }, "feature lookup index"},
       {"LookupList past the end", true,
        [] {
          Blob b = table(small_gsub());
@@ -655,6 +671,13 @@ TEST(InspectLayout, RealFontsMatchAnIndependentReading) {
        {"kern", "mark", "mkmk"},
        {"kern", "mark", "mkmk"},
        ArabicVerdict::Ready},
+      // Joining features under `mong`, not `arab`; a stub GPOS without a LookupList.
+      {"/usr/share/fonts/truetype/noto/NotoSansMongolian-Regular.ttf",
+       {"fina", "init", "isol", "medi", "rlig", "vert", "vrt2"},
+       {},
+       {},
+       {},
+       ArabicVerdict::MissingFeatures},
       // Latin only, with extension lookups in GPOS (type 9).
       {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
        {"aalt", "c2sc", "case", "ccmp", "dnom", "frac", "liga", "lnum", "locl", "numr", "onum",

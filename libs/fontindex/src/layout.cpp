@@ -147,7 +147,10 @@ Result<LayoutInspection> Walker::run() {
 }
 
 Status Walker::walk_lookups(std::uint16_t offset) {
-  auto list = required(0, offset);
+  // Fonts without lookups (stub tables of many Noto fonts) leave the LookupList offset null;
+  // they are read as an empty list, and a feature that still names a lookup fails below.
+  if (offset == 0) return {};
+  auto list = target(0, offset);
   if (!list) return std::unexpected(list.error());
   auto count = u16(*list);
   if (!count) return std::unexpected(count.error());
