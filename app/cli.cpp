@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app.h"
 #include "scan_cmd.h"
+#include "vo/gui/window.h"
 
 namespace vofont {
 
@@ -47,9 +49,20 @@ int run_main(const std::vector<std::string>& args) {
     return 0;
   }
   if (find_flag(args, "--scan") >= 0) return run_scan_command(std::cout);
-  // The window is not built yet: a start without a known flag explains itself.
-  std::cerr << usage_text();
-  return 2;
+  return run_window_app();
+}
+
+int run_window_app() {
+  const auto start = FontApp::Clock::now();
+  const vo::gui::WindowOptions options = vo::gui::WindowOptions::from_environment();
+  auto result = vo::gui::run_window(options, [start](vo::gui::Context& ctx) -> std::unique_ptr<vo::gui::App> {
+    return std::make_unique<FontApp>(ctx, start);
+  });
+  if (!result) {
+    std::cerr << "Error: " << result.error().message << '\n';
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace vofont

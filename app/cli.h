@@ -20,4 +20,8 @@ int find_flag(const std::vector<std::string>& args, std::string_view flag);
 // The process entry: picks the run mode from the arguments and returns the exit status.
 int run_main(const std::vector<std::string>& args);
 
+// The windowed start: the window shell drives the application object until the window
+// closes (0), or reports why it could not start (1).
+int run_window_app();
+
 }  // namespace vofont

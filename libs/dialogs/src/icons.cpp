@@ -211,4 +211,27 @@ void paint_icon(ImDrawList* painter, const Rect& rect, IconKind kind) {
   }
 }
 
+gui::Response icon_widget(gui::Context& ctx, IconKind kind, float size) {
+  const float side = std::isfinite(size) ? std::max(size, 0.0f) : 0.0f;
+  gui::Response r = gui::allocate(ctx, {side, side});
+  if (r.visible && side > 0) paint_icon(ImGui::GetWindowDrawList(), r.rect, kind);
+  return r;
+}
+
+void paint_badge(gui::Context& ctx, ImDrawList* painter, const Rect& rect) {
+  const auto sq = centred_square(rect);
+  if (!painter || !sq) return;
+  const float size = sq->width();
+  painter->AddRectFilled(sq->min, sq->max, kBrand.to_u32(), 6.0f);
+  gui::paint_centered(ctx, painter, "A \u0646", false, gui::FontId::proportional(0.43f * size), kBadgeText,
+                      sq->center());
+}
+
+gui::Response badge(gui::Context& ctx, float size) {
+  const float side = std::isfinite(size) ? std::max(size, 0.0f) : 0.0f;
+  gui::Response r = gui::allocate(ctx, {side, side});
+  if (r.visible) paint_badge(ctx, ImGui::GetWindowDrawList(), r.rect);
+  return r;
+}
+
 }  // namespace vo::dialogs

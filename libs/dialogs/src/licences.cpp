@@ -1,6 +1,11 @@
 #include "vo/dialogs/licences.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+
+#include "vo/dialogs/row.h"
+#include "vo/gui/widgets.h"
 
 #include "licence_texts.h"
 #include "vo/data/embedded.h"
@@ -36,6 +41,64 @@ std::string licences_clipboard_text(std::span<const LicenceDoc> documents) {
     out += d.text;
   }
   return out;
+}
+
+float licences_scroll_height(float content_height) {
+  if (!std::isfinite(content_height)) return 120.0f;
+  return std::clamp(content_height - 240.0f, 120.0f, 480.0f);
+}
+
+namespace {
+
+// Measured heights of the documents at a width, so that documents out of view are skipped
+// without laying out their text.
+struct DocHeights {
+  float width = -1;
+  std::vector<float> heights;
+};
+
+}  // namespace
+
+void licences_view(gui::Context& ctx, std::span<const LicenceDoc> documents, bool rtl,
+                   const LicenceLabels& labels) {
+  const gui::Align side = rtl ? gui::Align::Right : gui::Align::Left;
+  gui::set_column_rtl(ctx, rtl);
+  gui::label(ctx, labels.heading, rtl, gui::FontId::proportional(18.0f), gui::Tone::Strong, side);
+  row(ctx, rtl, Cross::Center, [&] {
+    gui::label(ctx, labels.select_to_copy, rtl, gui::FontId::proportional(11.0f), gui::Tone::Weak);
+    if (gui::button(ctx, labels.copy_all, rtl, gui::ButtonKind::normal(), {84.0f, 28.0f}).clicked)
+      ctx.copy_text(licences_clipboard_text(documents));
+  });
+  gui::set_column_rtl(ctx, false);
+
+  const float height = licences_scroll_height(ImGui::GetWindowHeight() - 2 * ImGui::GetStyle().WindowPadding.y);
+  if (!ImGui::BeginChild(kLicencesScrollId, {0.0f, height}, false)) {
+    ImGui::EndChild();
+    return;
+  }
+  const float width = ImGui::GetContentRegionAvail().x;
+  DocHeights& cache = ctx.memory().get_or_default<DocHeights>(kLicencesScrollId);
+  if (cache.width != width || cache.heights.size() != documents.size()) {
+    cache.width = width;
+    cache.heights.assign(documents.size(), -1.0f);
+  }
+  const gui::FontId text_font = gui::FontId::proportional(12.0f);
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const gui::Vec2 top = ImGui::GetCursorScreenPos();
+    const float known = cache.heights[i];
+    if (known >= 0 && !ImGui::IsRectVisible(top, {top.x + width, top.y + known})) {
+      ImGui::Dummy({width, known});
+    } else {
+      ImGui::Dummy({0.0f, 8.0f});
+      gui::label(ctx, documents[i].title, false, ctx.style().body, gui::Tone::Strong);
+      gui::label(ctx, documents[i].text, false, text_font, gui::Tone::Normal);
+      ImGui::Separator();
+      cache.heights[i] = ImGui::GetCursorScreenPos().y - top.y - ImGui::GetStyle().ItemSpacing.y;
+    }
+    ImGui::PopID();
+  }
+  ImGui::EndChild();
 }
 
 }  // namespace vo::dialogs

@@ -9,6 +9,7 @@
 
 #include "vo/gui/context.h"
 #include "vo/gui/types.h"
+#include "vo/gui/widgets.h"
 
 namespace vo::dialogs {
 
@@ -54,5 +55,16 @@ inline constexpr gui::Color kBadgeDot = gui::Color::rgb(251, 191, 36);
 void paint_icon(ImDrawList* painter, const gui::Rect& rect, IconKind kind);
 void paint_app_badge(ImDrawList* painter, const gui::Rect& rect, gui::Color background,
                      gui::Color foreground);
+
+// Allocates size x size at the layout cursor (a negative or non-finite size counts as 0) and
+// paints the icon when visible.
+gui::Response icon_widget(gui::Context& ctx, IconKind kind, float size);
+
+// The application's badge in the header and the about box: a rounded square in the brand
+// colour with "A ن" on it; allocates size x size.
+inline constexpr gui::Color kBrand = gui::Color::rgb(162, 28, 175);
+inline constexpr gui::Color kBadgeText = gui::Color::rgb(239, 234, 244);
+gui::Response badge(gui::Context& ctx, float size);
+void paint_badge(gui::Context& ctx, ImDrawList* painter, const gui::Rect& rect);
 
 }  // namespace vo::dialogs
