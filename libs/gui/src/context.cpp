@@ -299,6 +299,8 @@ Context::VertexRange Context::paint_galley(ImDrawList* list, Vec2 pos, const Gal
   }
   if (pushed) list->PopTextureID();
   range.end = list->VtxBuffer.Size;
+  // Glyphs left out of a full atlas are drawn by the next frame, which starts it over.
+  if (impl_->atlas.full()) impl_->repaint->request();
   return range;
 }
 

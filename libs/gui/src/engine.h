@@ -94,7 +94,8 @@ struct AtlasPage {
 
 class GlyphAtlas {
  public:
-  static constexpr int kMaxPages = 16;
+  // At most 8 pages (128 MiB at 2048 x 2048): beyond that the atlas starts over.
+  static constexpr int kMaxPages = 8;
   explicit GlyphAtlas(int page_side) : side_(page_side) {}
   // Rasterises (once) the glyph at `pixel_size` pixels per em.
   const AtlasGlyph& get(const Face& face, std::uint32_t glyph, float pixel_size);
