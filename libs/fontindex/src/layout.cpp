@@ -41,6 +41,7 @@ class Walker {
  public:
   Walker(std::span<const std::uint8_t> bytes, bool is_gsub, Budget& budget)
       : r_(bytes),
+        is_gsub_(is_gsub),
         types_(is_gsub ? kGsubTypes : kGposTypes),
         budget_(budget),
         limit_(budget.limits().max_lookup_nesting) {}
@@ -104,6 +105,7 @@ class Walker {
   Status walk_lang_sys(std::size_t at, bool arab);
 
   Reader r_;
+  bool is_gsub_;
   LookupTypes types_;
   Budget& budget_;
   std::uint32_t limit_;
@@ -329,7 +331,7 @@ Status Walker::walk_leaf(std::size_t at, std::uint16_t type) {
   // The smallest header each leaf type can have, and the formats it may take.
   std::size_t header = 0;
   bool known = false;
-  if (types_.extension == kGsubTypes.extension) {
+  if (is_gsub_) {
     switch (type) {
       case 1:  // single substitution: delta or substitute array, both 6-byte headers
         known = avail >= 4 && one_or_two;
