@@ -102,7 +102,8 @@ TEST(CmapFormat4, BadSegmentsMapNothingAndNeverReadOutside) {
   std::size_t ro = 16 + 6 * n + 2 * 4;
   sub[ro] = 0x7F;
   sub[ro + 1] = 0xFE;
-  CharMap m = open_only(cmap_table({{3, 1, sub}}));
+  Bytes table = cmap_table({{3, 1, sub}});
+  CharMap m = open_only(table);
   EXPECT_EQ(m.glyph(0x48), 0u);         // backwards segment claims nothing
   EXPECT_EQ(m.glyph(0x65), 0x66u);      // first claim wins: segment 1's delta
   EXPECT_EQ(m.glyph(0x71), 0x73u);      // segment 2 keeps what lies above segment 1
@@ -164,7 +165,8 @@ TEST(CmapFormat13, EveryCodePointOfAGroupSharesOneGlyph) {
 }
 
 TEST(CmapFormat12, WalkStopsAtTheFirstError) {
-  CharMap m = open_only(cmap_table({{3, 10, format12({{0x41, 0x5A, 1}})}}));
+  Bytes table = cmap_table({{3, 10, format12({{0x41, 0x5A, 1}})}});
+  CharMap m = open_only(table);
   int calls = 0;
   auto s = m.walk([&](char32_t c, std::uint32_t) -> Status {
     ++calls;
@@ -206,7 +208,8 @@ TEST(CmapPreference, UnicodeFullBeforeBmpBeforeSymbol) {
       {{}, std::nullopt},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    auto m = preferred_cmap(cmap_table(cases[i].subs));
+    Bytes table = cmap_table(cases[i].subs);
+    auto m = preferred_cmap(table);
     ASSERT_EQ(m.has_value(), cases[i].chosen.has_value()) << "case " << i;
     if (!m) continue;
     EXPECT_EQ(m->platform_id(), cases[i].chosen->first) << "case " << i;
