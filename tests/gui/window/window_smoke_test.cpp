@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <set>
 
 #include "../test_fonts.h"
@@ -150,6 +152,59 @@ TEST(Window, HighDensityScreenDrawsTwiceThePixels) {
   XResources dpi("Xft.dpi:\t192\n");
   ASSERT_TRUE(dpi.ok());
   check_screenshot("gui-window-smoke-2x.png", 2.0f);
+}
+
+struct IdleResult {
+  int frames = 0;
+  int idle_frames = 0;  // drawn after settling and before the worker's request
+  std::chrono::steady_clock::duration woke_after{};
+};
+
+// Sits idle until a worker thread asks for a repaint.
+class IdleApp : public App {
+ public:
+  explicit IdleApp(IdleResult& out) : out_(out) {}
+  ~IdleApp() override {
+    if (worker_.joinable()) worker_.join();
+  }
+  void update(Context& ctx) override {
+    ++out_.frames;
+    if (out_.frames == 3) {
+      // Settled. A fallback wake-up, long after the worker's, keeps a broken wake from hanging.
+      ctx.request_repaint_after(std::chrono::seconds(20));
+      worker_ = std::thread([r = ctx.repainter(), this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        requested_at_ = std::chrono::steady_clock::now();
+        requested_ = true;
+        r.request_repaint();
+      });
+    } else if (out_.frames < 3) {
+      ctx.request_repaint();
+    } else if (!requested_) {
+      ++out_.idle_frames;
+    } else {
+      out_.woke_after = std::chrono::steady_clock::now() - requested_at_;
+      ctx.send_close_command();
+    }
+  }
+
+ private:
+  IdleResult& out_;
+  std::atomic<bool> requested_{false};
+  std::chrono::steady_clock::time_point requested_at_;  // written before requested_ is set
+  std::thread worker_;
+};
+
+TEST(Window, IdleLoopSleepsUntilAWorkerAsksForARepaint) {
+  IdleResult result;
+  WindowOptions opts;
+  opts.inner_size = {300, 200};
+  opts.min_inner_size = {100, 100};
+  auto run = run_window(opts, [&](Context&) { return std::make_unique<IdleApp>(result); });
+  ASSERT_TRUE(run.has_value()) << run.error().message;
+  EXPECT_EQ(result.idle_frames, 0);  // nothing drawn while nothing happened
+  EXPECT_GT(result.frames, 3);
+  EXPECT_LT(result.woke_after, std::chrono::seconds(10));  // the worker's request, not the fallback
 }
 
 TEST(Window, ShellFailureIsReportedWithItsDescription) {
