@@ -185,6 +185,21 @@ TEST_F(LayoutTest, LineFeedsAndWrappingMakeRows) {
   EXPECT_GT(wide->width(), 10.0f);
 }
 
+TEST_F(LayoutTest, WrappedArabicRowsStayRightToLeft) {
+  const std::string word = "\u0628\u0628\u0628";  // 6 bytes
+  const float w = lay(word + " ", "arabic")->width();
+  auto g = lay(word + " " + word + " " + word, "arabic", w * 1.5f);
+  ASSERT_EQ(g->rows.size(), 3u);
+  for (std::size_t r = 0; r < 3; ++r) {
+    const Row& row = g->rows[r];
+    EXPECT_EQ(row.byte_start, 7 * r);
+    ASSERT_GE(row.glyph_count(), 3u);
+    // Within a row the glyphs' source bytes fall from left to right.
+    for (std::uint32_t i = row.glyph_begin + 1; i < row.glyph_end; ++i)
+      EXPECT_LT(g->glyphs[i].byte_start, g->glyphs[i - 1].byte_start);
+  }
+}
+
 TEST_F(LayoutTest, EmptyTextHasOneEmptyRowOfTheFirstFontsHeight) {
   auto empty = lay("", "latin");
   ASSERT_EQ(empty->rows.size(), 1u);
