@@ -80,6 +80,7 @@ class WindowShell {
   std::unique_ptr<App> app_;
   bool input_seen_ = true;
   bool font_texture_made_ = false;
+  float limits_scale_ = 0.0f;  // screen coordinates per point the size limits were set for
   std::chrono::steady_clock::time_point last_frame_ = std::chrono::steady_clock::now();
 };
 
@@ -136,17 +137,6 @@ std::expected<void, Error> WindowShell::open() {
   glfwMakeContextCurrent(window_);
   glfwSwapInterval(options_.vsync ? 1 : 0);
 
-  // Minimum size in screen coordinates: points times the screen coordinates per point.
-  float cs = 1.0f;
-  glfwGetWindowContentScale(window_, &cs, nullptr);
-  int ww = 0, wh = 0, fw = 0, fh = 0;
-  glfwGetWindowSize(window_, &ww, &wh);
-  glfwGetFramebufferSize(window_, &fw, &fh);
-  const float px_per_coord = ww > 0 ? static_cast<float>(fw) / ww : 1.0f;
-  const float coords_per_point = std::max(0.25f, (cs > 0 ? cs : 1.0f) / std::max(px_per_coord, 0.25f));
-  glfwSetWindowSizeLimits(window_, static_cast<int>(std::ceil(options_.min_inner_size.x * coords_per_point)),
-                          static_cast<int>(std::ceil(options_.min_inner_size.y * coords_per_point)), GLFW_DONT_CARE,
-                          GLFW_DONT_CARE);
 
   ctx_ = std::make_unique<Context>(Context::WindowTag{}, window_);
   Context::Impl& im = ctx_->impl();
@@ -181,6 +171,13 @@ void WindowShell::frame() {
   // Screen coordinates per logical point: 1 where the system scales windows itself (macOS),
   // the content scale where windows are sized in pixels (X11).
   const float coords_per_point = std::max(0.25f, ppp / px_per_coord);
+  if (coords_per_point != limits_scale_) {
+    // The minimum size is in points: in screen coordinates it follows the content scale.
+    glfwSetWindowSizeLimits(window_, static_cast<int>(std::ceil(options_.min_inner_size.x * coords_per_point)),
+                            static_cast<int>(std::ceil(options_.min_inner_size.y * coords_per_point)),
+                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+    limits_scale_ = coords_per_point;
+  }
 
   if (im.imgui_font_ppp != ppp) {
     im.build_imgui_fonts(ppp);
