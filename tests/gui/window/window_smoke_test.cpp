@@ -207,6 +207,35 @@ TEST(Window, IdleLoopSleepsUntilAWorkerAsksForARepaint) {
   EXPECT_LT(result.woke_after, std::chrono::seconds(10));  // the worker's request, not the fallback
 }
 
+// Looks itself up on the X server once it is running.
+class FactsApp : public App {
+ public:
+  explicit FactsApp(std::optional<XWindowFacts>& out) : out_(out) {}
+  void update(Context& ctx) override {
+    if (++frames_ < 3) {
+      ctx.request_repaint();
+      return;
+    }
+    out_ = find_x_window("Volmek Font");
+    ctx.send_close_command();
+  }
+
+ private:
+  std::optional<XWindowFacts>& out_;
+  int frames_ = 0;
+};
+
+TEST(Window, TellsTheWindowManagerItsClassAndMinimumSize) {
+  std::optional<XWindowFacts> facts;
+  auto run = run_window(WindowOptions{}, [&](Context&) { return std::make_unique<FactsApp>(facts); });
+  ASSERT_TRUE(run.has_value()) << run.error().message;
+  ASSERT_TRUE(facts.has_value());
+  EXPECT_EQ(facts->res_class, "com.volmek.vofont");
+  EXPECT_EQ(facts->res_name, "com.volmek.vofont");
+  EXPECT_EQ(facts->min_width, 760);
+  EXPECT_EQ(facts->min_height, 520);
+}
+
 TEST(Window, ShellFailureIsReportedWithItsDescription) {
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";

@@ -13,3 +13,13 @@ class XResources {
  private:
   void* display_ = nullptr;  // kept open: the server drops the setting when its last client leaves
 };
+
+#include <optional>
+#include <string>
+
+// What the window manager is told about a top-level window, found by its title.
+struct XWindowFacts {
+  std::string res_name, res_class;  // WM_CLASS
+  int min_width = 0, min_height = 0;  // WM_NORMAL_HINTS, 0 when not given
+};
+std::optional<XWindowFacts> find_x_window(const std::string& title);
