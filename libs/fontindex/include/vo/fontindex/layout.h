@@ -44,7 +44,7 @@ Result<FaceLayout> inspect_layout(std::optional<std::span<const std::uint8_t>> g
                                   std::optional<std::span<const std::uint8_t>> gpos,
                                   Budget& budget);
 
-// Readiness from the GSUB `arab` set and the GPOS `arab` set (each sorted, as inspect gives).
+// Readiness from the GSUB `arab` set and the GPOS `arab` set.
 ArabicReadiness arabic_readiness(std::span<const std::string> gsub_arab,
                                  std::span<const std::string> gpos_arab);
 
