@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "app.h"
 #include "scan_cmd.h"
@@ -22,6 +23,7 @@ std::string usage_text() {
          "  --version            print the version banner and exit\n"
          "  --help               print this text and exit\n"
          "  --scan               run the font scan as the window would and print a JSON summary\n"
+         "  --scan --query TEXT  list only the families that a search for TEXT finds (lang:ar and the like)\n"
          "\n"
          "Environment:\n"
          "  VOFONT_FONT_DIRS       extra font folders, separated by ':'\n"
@@ -48,7 +50,17 @@ int run_main(const std::vector<std::string>& args) {
     std::cout << usage_text();
     return 0;
   }
-  if (find_flag(args, "--scan") >= 0) return run_scan_command(std::cout);
+  if (find_flag(args, "--scan") >= 0) {
+    std::optional<std::string> query;
+    if (int q = find_flag(args, "--query"); q >= 0) {
+      if (static_cast<std::size_t>(q) + 1 >= args.size()) {
+        std::cerr << "Cannot search: no query given\n";
+        return 2;
+      }
+      query = args[static_cast<std::size_t>(q) + 1];
+    }
+    return run_scan_command(std::cout, query);
+  }
   return run_window_app();
 }
 

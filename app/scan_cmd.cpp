@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rows.h"
+#include "search_glue.h"
 #include "storage.h"
 #include "vo/base/path.h"
 
@@ -27,13 +29,41 @@ void add_warnings(Json& list, const std::optional<std::string>& warning) {
   }
 }
 
-}  // namespace
-
-int run_scan_command(std::ostream& out) {
-  return run_scan_command(out, storage::data_dir(), ScanConfig::from_environment());
+// The families as the window groups them; with a query, those it finds, in its order.
+Json family_list(std::vector<FaceRecord> faces, const std::optional<std::string>& query) {
+  Library lib;
+  lib.replace_faces(std::move(faces));
+  std::vector<std::size_t> order;
+  if (query) {
+    order = family_search(lib.search_index, *query, lib.faces.size(), lib.families);
+  } else {
+    for (std::size_t i = 0; i < lib.families.size(); ++i) order.push_back(i);
+  }
+  Json list = Json::array();
+  for (std::size_t i : order) {
+    const Family& f = lib.families[i];
+    Json languages = Json::array();
+    for (std::string_view code : f.languages.codes()) languages.push_back(std::string(code));
+    Json paths = Json::array();
+    for (const auto& p : f.paths) paths.push_back(vo::base::display(p));
+    list.push_back({{"name", f.name},
+                    {"faces", f.faces.size()},
+                    {"styles", f.style_count},
+                    {"max_claims", f.max_claims},
+                    {"languages", std::move(languages)},
+                    {"paths", std::move(paths)}});
+  }
+  return list;
 }
 
-int run_scan_command(std::ostream& out, const DataDir& data_dir, const ScanConfig& config) {
+}  // namespace
+
+int run_scan_command(std::ostream& out, const std::optional<std::string>& query) {
+  return run_scan_command(out, storage::data_dir(), ScanConfig::from_environment(), query);
+}
+
+int run_scan_command(std::ostream& out, const DataDir& data_dir, const ScanConfig& config,
+                     const std::optional<std::string>& query) {
   const auto start = std::chrono::steady_clock::now();
   auto events = start_scan([] {}, data_dir, config);
 
@@ -48,6 +78,7 @@ int run_scan_command(std::ostream& out, const DataDir& data_dir, const ScanConfi
   Json counts;
   for (const char* name : {"ProfileReady", "Progress", "Faces", "SkippedFiles"}) counts[name] = 0;
   bool start_failed = false;
+  std::vector<FaceRecord> faces;
 
   while (auto event = events.recv()) {
     const char* name = event_name(*event);
@@ -68,6 +99,7 @@ int run_scan_command(std::ostream& out, const DataDir& data_dir, const ScanConfi
             report["progress"] = {{"done", e.done}, {"total", e.total}, {"skipped", e.skipped}};
           } else if constexpr (std::is_same_v<E, Faces>) {
             report["faces"] = e.faces.size();
+            faces = std::move(e.faces);
             add_warnings(report["warnings"], e.warning);
           } else if constexpr (std::is_same_v<E, SkippedFiles>) {
             Json list = Json::array();
@@ -81,6 +113,7 @@ int run_scan_command(std::ostream& out, const DataDir& data_dir, const ScanConfi
         },
         *event);
   }
+  report["families"] = family_list(std::move(faces), query);
   report["events"] = std::move(counts);
   report["elapsed_ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - start)
