@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 
+#include "index_fonts.h"
 #include "app.h"
 #include "scan_cmd.h"
 #include "vo/gui/window.h"
@@ -24,6 +25,7 @@ std::string usage_text() {
          "  --help               print this text and exit\n"
          "  --scan               run the font scan as the window would and print a JSON summary\n"
          "  --scan --query TEXT  list only the families that a search for TEXT finds (lang:ar and the like)\n"
+         "  --index-fonts DIR    parse every font file under DIR and print the face records as JSON\n"
          "\n"
          "Environment:\n"
          "  VOFONT_FONT_DIRS       extra font folders, separated by ':'\n"
@@ -60,6 +62,13 @@ int run_main(const std::vector<std::string>& args) {
       query = args[static_cast<std::size_t>(q) + 1];
     }
     return run_scan_command(std::cout, query);
+  }
+  if (int i = find_flag(args, "--index-fonts"); i >= 0) {
+    if (static_cast<std::size_t>(i) + 1 >= args.size()) {
+      std::cerr << "Cannot index fonts: no folder given\n";
+      return 2;
+    }
+    return run_index_fonts(args[static_cast<std::size_t>(i) + 1], std::cout, std::cerr);
   }
   return run_window_app();
 }

@@ -380,6 +380,18 @@ TEST(Parser, ColourTechnologiesInRecordOrder) {
                                                    ColorTech::Cbdt, ColorTech::Sbix}));
 }
 
+TEST(Parser, BitmapOnlyFacesHaveGlyphData) {
+  for (const char* tag : {"CBDT", "sbix", "EBDT"}) {
+    Tables t = without("glyf");
+    remove_table(t, "loca");
+    set_table(t, tag, {0, 3, 0, 0});
+    auto r = parse(sfnt(t));
+    ASSERT_TRUE(r.has_value()) << tag << ": " << r.error().message();
+    EXPECT_EQ((*r)[0].format, FontFormat::Ttf) << tag;
+    EXPECT_FALSE((*r)[0].hinted) << tag;
+  }
+}
+
 TEST(Parser, FormatsOfSingleFilesAndCollections) {
   Tables cff2 = with("CFF2", {2, 0, 5, 0, 0});
   auto single = parse(sfnt(cff2, 0x4F54544F));

@@ -245,7 +245,9 @@ Result<FaceRecord> parse_face(const FaceInput& in, Budget& budget) {
     auto hinted = has_hints(font, num_glyphs, budget);
     if (!hinted) return std::unexpected(hinted.error());
     rec.hinted = *hinted;
-  } else {
+  } else if (!font.has("CBDT") && !font.has("sbix") && !font.has("EBDT")) {
+    // Bitmap-only faces (colour emoji, old bitmap fonts) carry their glyphs as images: they
+    // have glyph data, just no outlines to hint.
     return malformed("missing outline table");
   }
 

@@ -1,0 +1,160 @@
+// The bounded file reader, the file digest and the folder walk.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "sfnt_builder.h"
+#include "vo/fontindex/index.h"
+#include "vo/fontindex/parser.h"
+
+namespace vo::fontindex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system temporary folder, removed at the end of the test.
+struct TempDir {
+  fs::path root;
+  TempDir() {
+    static int counter = 0;
+    root = fs::temp_directory_path() /
+           ("vo-parser-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  fs::path write(const fs::path& rel, const std::vector<std::uint8_t>& bytes) const {
+    const fs::path p = root / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return p;
+  }
+};
+
+TEST(ReadBounded, ReadsWholeFilesWithinTheLimit) {
+  TempDir dir;
+  const std::vector<std::uint8_t> data = test::sfnt(test::minimal_tables());
+  const auto path = dir.write("a.ttf", data);
+  auto got = read_bounded(path);
+  ASSERT_TRUE(got.has_value()) << got.error().message();
+  EXPECT_EQ(*got, data);
+
+  Limits exact;
+  exact.max_file_bytes = data.size();
+  EXPECT_TRUE(read_bounded(path, exact).has_value());
+
+  Limits small;
+  small.max_file_bytes = data.size() - 1;
+  auto big = read_bounded(path, small);
+  ASSERT_FALSE(big.has_value());
+  EXPECT_EQ(big.error().message(), "FileBytes limit " + std::to_string(data.size() - 1) +
+                                       " exceeded (" + std::to_string(data.size()) + ")");
+  // parse_font_file refuses by size too, with the limit error the scan reports as too large.
+  auto parsed = parse_font_file(path, small);
+  ASSERT_FALSE(parsed.has_value());
+  EXPECT_EQ(parsed.error().limit_kind(), LimitKind::FileBytes);
+
+  auto empty = read_bounded(dir.write("empty.ttf", {}));
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->empty());
+}
+
+TEST(ReadBounded, InputOutputFailures) {
+  TempDir dir;
+  auto missing = read_bounded(dir.root / "none.ttf");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().message(), "font I/O: No such file or directory");
+  auto folder = read_bounded(dir.root);
+  ASSERT_FALSE(folder.has_value());
+  EXPECT_EQ(folder.error().message(), "font I/O: Is a directory");
+}
+
+TEST(ReadBounded, ProcFileLargerThanReported) {
+  // Files under /proc report size 0 and deliver more: the read stops one byte past the limit.
+  if (!fs::exists("/proc/self/maps")) GTEST_SKIP() << "no /proc";
+  Limits tiny;
+  tiny.max_file_bytes = 16;
+  auto got = read_bounded("/proc/self/maps", tiny);
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().message(), "FileBytes limit 16 exceeded (17)");
+}
+
+TEST(Sha256, KnownDigests) {
+  auto hex = [](const Sha256& d) {
+    std::string s;
+    char buf[3];
+    for (auto b : d) {
+      std::snprintf(buf, sizeof buf, "%02x", b);
+      s += buf;
+    }
+    return s;
+  };
+  EXPECT_EQ(hex(sha256({})), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  const std::string abc = "abc";
+  EXPECT_EQ(hex(sha256({reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size()})),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(FontPaths, WalksSortsAndFilters) {
+  TempDir dir;
+  const std::vector<std::uint8_t> x = {1};
+  dir.write("b.TTF", x);
+  dir.write("a.otf", x);
+  dir.write("c.woff2", x);
+  dir.write("d.Woff", x);
+  dir.write("e.ttc", x);
+  dir.write("f.OTC", x);
+  dir.write("notes.txt", x);
+  dir.write("ttf", x);  // no extension
+  dir.write("sub/z.ttf", x);
+  dir.write("sub/deeper/y.otf", x);
+  dir.write("Sub2/a.ttf", x);
+  fs::create_symlink(dir.root / "a.otf", dir.root / "link.otf");
+  fs::create_directory_symlink(dir.root / "sub", dir.root / "linked-sub");
+
+  auto flat = font_paths(dir.root, false);
+  ASSERT_TRUE(flat.has_value()) << flat.error().message();
+  std::vector<fs::path> want_flat;
+  for (const char* n : {"a.otf", "b.TTF", "c.woff2", "d.Woff", "e.ttc", "f.OTC"})
+    want_flat.push_back(dir.root / n);
+  EXPECT_EQ(*flat, want_flat);
+
+  auto deep = font_paths(dir.root, true);
+  ASSERT_TRUE(deep.has_value());
+  std::vector<fs::path> want_deep = want_flat;
+  for (const char* n : {"Sub2/a.ttf", "sub/deeper/y.otf", "sub/z.ttf"}) want_deep.push_back(dir.root / n);
+  std::sort(want_deep.begin(), want_deep.end());
+  EXPECT_EQ(*deep, want_deep);
+  // Path order compares component by component: "sub/deeper/y.otf" before "sub/z.ttf".
+  EXPECT_LT(std::find(deep->begin(), deep->end(), dir.root / "sub/deeper/y.otf"),
+            std::find(deep->begin(), deep->end(), dir.root / "sub/z.ttf"));
+}
+
+TEST(FontPaths, RootMustBeARealDirectory) {
+  TempDir dir;
+  dir.write("real/a.ttf", {1});
+  fs::create_directory_symlink(dir.root / "real", dir.root / "link");
+  const auto file = dir.write("file.ttf", {1});
+  struct Case {
+    fs::path root;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {dir.root / "link", "invalid font index: scan root must be an ordinary directory"},
+      {file, "invalid font index: scan root must be an ordinary directory"},
+      {dir.root / "missing", "font I/O: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    auto r = font_paths(c.root, true);
+    ASSERT_FALSE(r.has_value()) << c.root;
+    EXPECT_EQ(r.error().message(), c.message) << c.root;
+  }
+}
+
+}  // namespace
+}  // namespace vo::fontindex
