@@ -369,6 +369,18 @@ TEST_F(KeyboardTest, EscapeClosesThePreviewAndControlFFocusesTheSearch) {
   EXPECT_TRUE(h.app->focus_search);
 }
 
+TEST_F(KeyboardTest, EscapeDismissesTheNoticeBeforeItClosesThePreview) {
+  h.app->open_preview(0);
+  h.app->notice = "Cannot save profile: Permission denied";
+  h.frame();
+  EXPECT_TRUE(h.app->notice);  // shows until dismissed
+  h.frame(keys({vo::gui::Key::Escape}));
+  EXPECT_FALSE(h.app->notice);
+  EXPECT_TRUE(h.app->preview);
+  h.frame(keys({vo::gui::Key::Escape}));
+  EXPECT_FALSE(h.app->preview);
+}
+
 // ---- texts ----------------------------------------------------------------------------------
 
 TEST(MainWindowTextTest, NoticeShowsOnlyFixedTexts) {

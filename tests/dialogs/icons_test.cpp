@@ -216,5 +216,31 @@ TEST(IconsTest, PolylineNeedsTwoPoints) {
   });
 }
 
+TEST(IconsTest, IconWidgetAllocatesItsSizeAndNothingForZeroOrLess) {
+  gui::Context ctx;
+  ctx.run_frame([&](gui::Context& c) {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({400, 400});
+    ImGui::Begin("icons");
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const struct {
+      float size;
+      float side;
+    } cases[] = {{32, 32}, {0, 0}, {-5, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& k : cases) {
+      const int before = dl->VtxBuffer.Size;
+      const gui::Response r = icon_widget(c, IconKind::Warning, k.size);
+      EXPECT_FLOAT_EQ(r.rect.width(), k.side) << k.size;
+      EXPECT_FLOAT_EQ(r.rect.height(), k.side) << k.size;
+      if (k.side > 0) {
+        EXPECT_GT(dl->VtxBuffer.Size, before);
+      } else {
+        EXPECT_EQ(dl->VtxBuffer.Size, before) << k.size;
+      }
+    }
+    ImGui::End();
+  });
+}
+
 }  // namespace
 }  // namespace vo::dialogs

@@ -90,5 +90,13 @@ TEST(LicencesTest, ClipboardTextJoinsTitlesAndTextsWithBlankLines) {
   }
 }
 
+TEST(LicencesTest, ScrollAreaStaysBetween120And480) {
+  const struct {
+    float content;
+    float height;
+  } cases[] = {{100, 120}, {360, 120}, {500, 260}, {720, 480}, {2000, 480}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(licences_scroll_height(c.content), c.height) << c.content;
+}
+
 }  // namespace
 }  // namespace vo::dialogs
