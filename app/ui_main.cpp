@@ -400,9 +400,12 @@ void sidebar(FontApp& app, Context& ctx) {
   }
   space(18.0f);
   ImGui::Separator();
+  // Disabled while a scan runs: no clicks, and its text in the weak colour.
   ImGui::BeginDisabled(app.rescanning);
+  if (app.rescanning) ImGui::PushStyleColor(ImGuiCol_Text, vec(palette::kWeak, 140));
   if (vo::gui::button(ctx, tr(Text::RescanFonts, lang), rtl(lang), ButtonKind::normal()).clicked && !app.rescanning)
     app.rescan(ctx);
+  if (app.rescanning) ImGui::PopStyleColor();
   ImGui::EndDisabled();
 }
 

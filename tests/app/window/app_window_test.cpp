@@ -59,7 +59,7 @@ std::size_t distinct_colours(const vo::gui::Image& img) {
 
 struct Scene {
   std::string name;
-  std::function<void(FontApp&)> set;
+  std::function<void(FontApp&, vo::gui::Context&)> set;
 };
 
 struct Capture {
@@ -78,7 +78,14 @@ class Harness : public vo::gui::App {
  public:
   Harness(vo::gui::Context& ctx, Capture& run, std::vector<Scene> scenes, fs::path fonts)
       : run_(run), scenes_(std::move(scenes)) {
-    FontApp::ScanStarter starter = [fonts](vo::gui::Context& c, FontApp::DataDir dir) {
+    FontApp::ScanStarter starter = [this, fonts](vo::gui::Context& c, FontApp::DataDir dir) {
+      if (++starts_ > 1) {
+        // A rescan: a worker the harness plays, stopped half way.
+        auto [tx, rx] = vo::base::channel<ScanEvent>(8);
+        tx.send(Progress{12, 40, 1});
+        held_ = std::move(tx);
+        return std::move(rx);
+      }
       ScanConfig config;
       config.font_dirs = fonts.string();  // no system folders: the scan sees only this one
       vo::gui::Repainter r = c.repainter();
@@ -100,8 +107,9 @@ class Harness : public vo::gui::App {
       }
     }
     if (app_->rescanning && app_->progress) run_.saw_progress_while_scanning = true;
-    if (!app_->rescanning && app_->profile_ready && scene_ < scenes_.size() && !waiting_) {
-      if (settle_ == 0) scenes_[scene_].set(*app_);
+    if (scene_ > 0 || (!app_->rescanning && app_->profile_ready)) ready_ = true;
+    if (ready_ && scene_ < scenes_.size() && !waiting_) {
+      if (settle_ == 0) scenes_[scene_].set(*app_, ctx);
       if (++settle_ >= 3) {
         ctx.send_screenshot_command();
         waiting_ = true;
@@ -124,6 +132,9 @@ class Harness : public vo::gui::App {
   std::size_t scene_ = 0;
   int settle_ = 0;
   bool waiting_ = false;
+  bool ready_ = false;
+  int starts_ = 0;
+  std::optional<vo::base::Sender<ScanEvent>> held_;
 };
 
 void reset_windows(FontApp& a) {
@@ -146,32 +157,39 @@ TEST(AppWindowTest, ScansDrawsAndCapturesEveryScene) {
 
   const char* mixed = "\u062E\u0637 Amiri 2024 \u0639\u0631\u0628\u064A";  // Arabic, Latin, digits
   std::vector<Scene> scenes = {
-      {"main-en", [](FontApp& a) { reset_windows(a); }},
+      {"main-en", [](FontApp& a, vo::gui::Context&) { reset_windows(a); }},
       {"main-ar",
-       [mixed](FontApp& a) {
+       [mixed](FontApp& a, vo::gui::Context&) {
          reset_windows(a);
          a.lang = Lang::Arabic;
          a.filter = Filter::arabic_style(std::nullopt);
          a.search_text = mixed;
        }},
       {"notice-en",
-       [](FontApp& a) {
+       [](FontApp& a, vo::gui::Context&) {
          reset_windows(a);
          a.lang = Lang::English;
          a.search_text.clear();
          a.filter = Filter{};
          a.notice = "Cannot save profile: Permission denied (os error 13)";
        }},
-      {"about-en", [](FontApp& a) { reset_windows(a); a.about_open = true; }},
-      {"licences-en", [](FontApp& a) { reset_windows(a); a.licences_open = true; }},
+      {"about-en", [](FontApp& a, vo::gui::Context&) { reset_windows(a); a.about_open = true; }},
+      {"licences-en", [](FontApp& a, vo::gui::Context&) { reset_windows(a); a.licences_open = true; }},
       {"notice-ar",
-       [](FontApp& a) {
+       [](FontApp& a, vo::gui::Context&) {
          reset_windows(a);
          a.lang = Lang::Arabic;
          a.notice = "Keep at least one language.";
        }},
-      {"about-ar", [](FontApp& a) { reset_windows(a); a.about_open = true; }},
-      {"licences-ar", [](FontApp& a) { reset_windows(a); a.licences_open = true; }},
+      {"about-ar", [](FontApp& a, vo::gui::Context&) { reset_windows(a); a.about_open = true; }},
+      {"licences-ar", [](FontApp& a, vo::gui::Context&) { reset_windows(a); a.licences_open = true; }},
+      // A rescan half way: the status bar shows the progress, the rescan button is disabled.
+      {"scanning-ar",
+       [](FontApp& a, vo::gui::Context& ctx) {
+         reset_windows(a);
+         a.rescan(ctx);
+       }},
+      {"scanning-en", [](FontApp& a, vo::gui::Context&) { a.lang = Lang::English; }},
   };
   const std::size_t scene_count = scenes.size();
 
@@ -211,6 +229,7 @@ TEST(AppWindowTest, ScansDrawsAndCapturesEveryScene) {
     const std::size_t i = (static_cast<std::size_t>(y) * img.width + x) * 4;
     return vo::gui::Color::rgb(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]);
   };
+  EXPECT_EQ(run.shots.back().first, "scanning-en");
   const auto& en = run.shots[0].second;
   const auto& ar = run.shots[1].second;
   const int y = en.height - 60;  // below the sidebar's buttons, above the status bar
