@@ -15,7 +15,8 @@
 
 namespace vofont {
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::ordered_json;  // writing: keys in the order written
+using Doc = nlohmann::json;           // reading: the files map may hold 20,000 keys
 using vo::fontindex::FaceRecord;
 
 namespace {
@@ -68,18 +69,104 @@ CacheLoad invalid(const std::string& message) {
   return fail("The font cache is invalid; rebuilding it: " + message);
 }
 
+// --- generic document ----------------------------------------------------------------------
+
+// Builds the generic document, refusing a key given twice in one object and nesting deeper
+// than the record reader allows. Objects are sorted maps, so a files map of 20,000 keys is
+// built in n log n rather than by linear key search.
+class DocumentBuilder {
+ public:
+  explicit DocumentBuilder(Doc& root) : root_(root) {}
+
+  bool null() { return put(nullptr); }
+  bool boolean(bool v) { return put(v); }
+  bool number_integer(Doc::number_integer_t v) { return put(v); }
+  bool number_unsigned(Doc::number_unsigned_t v) { return put(v); }
+  bool number_float(Doc::number_float_t v, const Doc::string_t&) { return put(v); }
+  bool string(Doc::string_t& v) { return put(std::move(v)); }
+  bool binary(Doc::binary_t&) { return fail("binary values are not JSON"); }
+  bool start_object(std::size_t) { return open(Doc::value_t::object); }
+  bool start_array(std::size_t) { return open(Doc::value_t::array); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(Doc::string_t& k) {
+    auto& obj = stack_.back()->get_ref<Doc::object_t&>();
+    auto [it, inserted] = obj.emplace(k, nullptr);
+    if (!inserted) return fail("duplicate field `" + k + "`");
+    slot_ = &it->second;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) {
+    return fail(e.what());
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  template <typename V>
+  Doc* place(V&& v) {
+    if (stack_.empty()) {
+      root_ = Doc(std::forward<V>(v));
+      return &root_;
+    }
+    Doc* top = stack_.back();
+    if (top->is_array()) {
+      auto& arr = top->get_ref<Doc::array_t&>();
+      arr.emplace_back(std::forward<V>(v));
+      return &arr.back();
+    }
+    *slot_ = Doc(std::forward<V>(v));
+    return slot_;
+  }
+  template <typename V>
+  bool put(V&& v) {
+    place(std::forward<V>(v));
+    return true;
+  }
+  bool open(Doc::value_t type) {
+    if (stack_.size() >= vo::fontindex::kMaxJsonDepth) return fail("recursion limit exceeded");
+    stack_.push_back(place(Doc(type)));
+    return true;
+  }
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+  bool fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+    return false;
+  }
+
+  Doc& root_;
+  std::vector<Doc*> stack_;  // open containers; a child is complete before its parent grows
+  Doc* slot_ = nullptr;      // the value of the key just read
+  std::string error_;
+};
+
+std::expected<Doc, std::string> parse_document(std::string_view text) {
+  Doc root;
+  DocumentBuilder builder(root);
+  bool ok = false;
+  try {
+    ok = Doc::sax_parse(text.begin(), text.end(), &builder);
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+  if (!ok) return std::unexpected(builder.error().empty() ? std::string("invalid JSON") : builder.error());
+  return root;
+}
+
 // --- name budget over the generic document -------------------------------------------------
 
 // Length of strings[index] when `index` is an in-range integer pointing at a string.
-std::uint64_t referenced_length(const Json& strings, const Json& index) {
+std::uint64_t referenced_length(const Doc& strings, const Doc& index) {
   if (!index.is_number_integer() || !index.is_number_unsigned()) return 0;
   const auto i = index.get<std::uint64_t>();
   if (i >= strings.size()) return 0;
-  const Json& s = strings[static_cast<std::size_t>(i)];
+  const Doc& s = strings[static_cast<std::size_t>(i)];
   return s.is_string() ? s.get_ref<const std::string&>().size() : 0;
 }
 
-std::optional<const char*> check_name_budget(const Json& doc) {
+std::optional<const char*> check_name_budget(const Doc& doc) {
   if (!doc.is_object()) return std::nullopt;
   auto files = doc.find("files");
   if (files == doc.end() || !files->is_object()) return std::nullopt;
@@ -88,7 +175,7 @@ std::optional<const char*> check_name_budget(const Json& doc) {
     if (!file.is_object()) continue;
     auto faces = file.find("faces");
     if (faces == file.end() || !faces->is_array()) continue;
-    for (const Json& face : *faces) {
+    for (const Doc& face : *faces) {
       if (!face.is_object()) continue;
       auto names = face.find("names");
       if (names == face.end() || !names->is_object()) continue;
@@ -96,10 +183,10 @@ std::optional<const char*> check_name_budget(const Json& doc) {
       if (strings == names->end() || !strings->is_array()) continue;
       std::uint64_t sum = 0;
       if (auto fields = names->find("fields"); fields != names->end() && fields->is_array())
-        for (const Json& f : *fields) sum += referenced_length(*strings, f);
+        for (const Doc& f : *fields) sum += referenced_length(*strings, f);
       if (auto loc = names->find("localized"); loc != names->end() && loc->is_array()) {
         if (loc->size() > kCacheNameRecordLimit) return kNameRecordWarning;
-        for (const Json& row : *loc) {
+        for (const Doc& row : *loc) {
           if (!row.is_array() || row.empty()) continue;
           sum += referenced_length(*strings, row[0]);
           if (row.size() >= 3) sum += referenced_length(*strings, row[2]);
@@ -118,23 +205,23 @@ struct DecodeError {
   std::string message;
 };
 
-const Json& field(const Json& obj, const char* key, const char* what) {
+const Doc& field(const Doc& obj, const char* key, const char* what) {
   auto it = obj.find(key);
   if (it == obj.end()) throw DecodeError{std::string("missing field `") + key + "` in " + what};
   return *it;
 }
 
-const Json& object(const Json& v, const char* what) {
+const Doc& object(const Doc& v, const char* what) {
   if (!v.is_object()) throw DecodeError{std::string("invalid type: ") + v.type_name() + ", expected " + what};
   return v;
 }
 
-const Json& array(const Json& v, const char* what) {
+const Doc& array(const Doc& v, const char* what) {
   if (!v.is_array()) throw DecodeError{std::string("invalid type: ") + v.type_name() + ", expected " + what};
   return v;
 }
 
-std::uint64_t unsigned_value(const Json& v, const char* what, std::uint64_t max) {
+std::uint64_t unsigned_value(const Doc& v, const char* what, std::uint64_t max) {
   if (!v.is_number_unsigned())
     throw DecodeError{std::string("invalid type: ") + v.dump() + ", expected an unsigned integer for " + what};
   const auto n = v.get<std::uint64_t>();
@@ -142,12 +229,12 @@ std::uint64_t unsigned_value(const Json& v, const char* what, std::uint64_t max)
   return n;
 }
 
-const std::string& string_value(const Json& v, const char* what) {
+const std::string& string_value(const Doc& v, const char* what) {
   if (!v.is_string()) throw DecodeError{std::string("invalid type: ") + v.type_name() + ", expected a string for " + what};
   return v.get_ref<const std::string&>();
 }
 
-Stamp decode_stamp(const Json& v) {
+Stamp decode_stamp(const Doc& v) {
   object(v, "a stamp");
   Stamp s;
   s.size = unsigned_value(field(v, "size", "stamp"), "size", UINT64_MAX);
@@ -158,7 +245,7 @@ Stamp decode_stamp(const Json& v) {
 }
 
 // The same count as count_json_nodes over the value's compact text.
-std::uint64_t dom_nodes(const Json& v) {
+std::uint64_t dom_nodes(const Doc& v) {
   if (v.is_string()) return 1;
   if (v.is_object()) {
     std::uint64_t n = 1 + (v.empty() ? 0 : v.size() - 1) + v.size();
@@ -173,19 +260,19 @@ std::uint64_t dom_nodes(const Json& v) {
   return 0;
 }
 
-CachedFile decode_file(const Json& v) {
+CachedFile decode_file(const Doc& v) {
   object(v, "a cached file");
   CachedFile f;
   f.nodes = dom_nodes(v);
   f.stamp = decode_stamp(field(v, "stamp", "cached file"));
-  for (const Json& face : array(field(v, "faces", "cached file"), "an array of faces")) {
-    auto record = vo::fontindex::record_from_json(face);
+  for (const Doc& face : array(field(v, "faces", "cached file"), "an array of faces")) {
+    auto record = vo::fontindex::record_from_json(Json(face));
     if (!record) throw DecodeError{record.error().detail()};
     f.faces.push_back(std::move(*record));
   }
-  for (const Json& element : array(field(v, "partial_missing", "cached file"), "an array")) {
+  for (const Doc& element : array(field(v, "partial_missing", "cached file"), "an array")) {
     PartialMissing pairs;
-    for (const Json& pair : array(element, "an array of pairs")) {
+    for (const Doc& pair : array(element, "an array of pairs")) {
       if (!pair.is_array() || pair.size() != 2)
         throw DecodeError{"invalid length or type of a partial_missing pair, expected a tuple of size 2"};
       pairs.emplace_back(string_value(pair[0], "a language code"), string_value(pair[1], "missing characters"));
@@ -202,12 +289,12 @@ struct Decoded {
   CacheFiles files;
 };
 
-Decoded decode_cache(const Json& doc) {
+Decoded decode_cache(const Doc& doc) {
   object(doc, "a cache object");
   Decoded d;
   d.schema = unsigned_value(field(doc, "schema", "cache"), "schema", UINT64_MAX);
   d.policy = string_value(field(doc, "policy", "cache"), "policy");
-  const Json& files = object(field(doc, "files", "cache"), "a map of files");
+  const Doc& files = object(field(doc, "files", "cache"), "a map of files");
   for (const auto& [key, value] : files.items()) {
     if (!d.files.emplace(fs::path(key), decode_file(value)).second)
       throw DecodeError{"duplicate file path `" + key + "`"};
@@ -316,9 +403,9 @@ std::uint64_t count_json_nodes(std::string_view text) {
 
 CacheLoad load_cache_text(std::string_view text) {
   if (count_json_nodes(text) > kCacheNodeLimit) return fail(kNodeWarning);
-  auto parsed = vo::fontindex::parse_json_strict(text);
-  if (!parsed) return invalid(parsed.error().detail());
-  const Json& doc = *parsed;
+  auto parsed = parse_document(text);
+  if (!parsed) return invalid(parsed.error());
+  const Doc& doc = *parsed;
   if (auto name_problem = check_name_budget(doc)) return fail(*name_problem);
 
   // A current-schema cache from a build with other limits is simply stale: no warning.

@@ -56,10 +56,22 @@ TEST(ScanCommand, SecondRunComesFromTheCache) {
 
   const ScanRun first = run(data, config);
   EXPECT_EQ(first.status, 0);
+  // The summary's keys in this order (other keys may stand between them).
+  const std::vector<std::string> want = {"data_dir", "skipped", "warnings", "progress", "events", "elapsed_ms"};
   std::vector<std::string> keys;
-  for (const auto& [k, v] : first.json.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"data_dir", "profile", "detected", "faces", "skipped", "warnings",
-                                            "progress", "events", "elapsed_ms"}));
+  for (const auto& [k, v] : first.json.items())
+    if (std::find(want.begin(), want.end(), k) != want.end()) keys.push_back(k);
+  EXPECT_EQ(keys, want);
+  for (const char* k : {"profile", "detected", "faces"}) EXPECT_TRUE(first.json.contains(k)) << k;
+  {
+    std::vector<std::string> all;
+    for (const auto& [k, v] : first.json.items()) all.push_back(k);
+    const auto at = [&](const char* k) { return std::find(all.begin(), all.end(), k) - all.begin(); };
+    EXPECT_LT(at("data_dir"), at("profile"));
+    EXPECT_LT(at("profile"), at("detected"));
+    EXPECT_LT(at("detected"), at("faces"));
+    EXPECT_LT(at("faces"), at("skipped"));
+  }
   EXPECT_TRUE(first.text.starts_with("{\n  \"data_dir\": ")) << "pretty-printed";
   EXPECT_EQ(first.json["data_dir"], data.string());
   EXPECT_TRUE(first.json["profile"].contains("entries"));

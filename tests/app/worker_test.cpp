@@ -221,6 +221,31 @@ TEST_F(Worker, SkipsLinksTooLargeAndDuplicates) {
   EXPECT_EQ(vofont::to_string(skipped[0].reason), "TooLarge { limit_bytes: 33554432 }");
 }
 
+TEST_F(Worker, WalkLimitsWarnAndKeepWhatFits) {
+  // A font 33 folders below the root lies beyond the depth limit.
+  fs::path deep = fonts_;
+  for (int i = 0; i < 33; ++i) deep /= "d";
+  fs::create_directories(deep);
+  fs::copy_file(kLycian, deep / "deep.ttf");
+  fs::copy_file(kLycian, fonts_ / "d" / "shallow.ttf");
+  const auto ev = scan();
+  const auto& final = std::get<Faces>(ev.back());
+  ASSERT_EQ(final.faces.size(), 1u);
+  EXPECT_EQ(final.faces[0].path, fonts_ / "d" / "shallow.ttf");
+  EXPECT_EQ(final.warning, vofont::kLimitWarning);
+  EXPECT_EQ(final.skipped, 1u) << "the folder not entered";
+
+  // 20,001 font files: the walk stops at 20,000.
+  fs::remove_all(fonts_);
+  fs::create_directories(fonts_);
+  for (int i = 0; i <= 20'000; ++i) std::ofstream(fonts_ / ("f" + std::to_string(i) + ".otf"));
+  const auto many = scan();
+  const auto& end = std::get<Faces>(many.back());
+  EXPECT_EQ(end.warning, vofont::kLimitWarning);
+  EXPECT_EQ(std::get<SkippedFiles>(many[many.size() - 2]).files.size(), 20'000u);
+  EXPECT_EQ(end.skipped, 20'000u);
+}
+
 TEST_F(Worker, WithoutDataFolder) {
   fs::copy_file(kLycian, fonts_ / "lycian.ttf");
   const auto ev = scan(std::unexpected("VOFONT_DATA_DIR is empty"), config("/no/such/folder:"));
