@@ -22,7 +22,7 @@ std::uint32_t TextPool::intern_normalized(std::string_view normalized) {
 }
 
 std::uint32_t TextPool::intern_raw(std::string_view raw) {
-  if (auto it = by_raw_.find(std::string(raw)); it != by_raw_.end()) return it->second;
+  if (auto it = by_raw_.find(raw); it != by_raw_.end()) return it->second;
   const std::uint32_t id = intern_normalized(normalize(raw));
   by_raw_.emplace(std::string(raw), id);
   return id;

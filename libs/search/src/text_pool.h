@@ -2,6 +2,7 @@
 // Interned normalized texts shared by the prepared entries of one index.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,7 +30,11 @@ class TextPool {
   std::deque<std::string> storage_;  // stable addresses for the views below
   std::vector<ScoreText> texts_;
   std::unordered_map<std::string_view, std::uint32_t> by_text_;
-  std::unordered_map<std::string, std::uint32_t> by_raw_;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> by_raw_;
 };
 
 }  // namespace vo::search::detail
