@@ -2,6 +2,7 @@
 // lines, the grid keys, and the small text helpers of the main window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app.h"
@@ -259,6 +260,42 @@ TEST(AppStateTest, TraceOffWritesNothingButRecordsTheTimes) {
   EXPECT_TRUE(h.app->first_frame_ms);
   EXPECT_TRUE(h.app->interactive_ms);
   EXPECT_EQ(h.trace.str(), "");
+}
+
+TEST(AppStateTest, TheCentralPanelLaysTheRowsOutForItsWidth) {
+  // Central width = window - sidebar (220) - margins (2 x 18).
+  const struct {
+    float window;
+    std::size_t columns;
+  } cases[] = {{1280, 3}, {1646, 4}, {760, 1}};
+  for (const auto& c : cases) {
+    Harness h;
+    std::vector<FaceRecord> faces;
+    for (std::uint8_t i = 0; i < 7; ++i)
+      faces.push_back(fixtures::with(fixtures::face(std::string(1, char('A' + i)) + "font", "Regular", i + 1),
+                                     {{"en"}}));
+    h.send(profile_event({"en"}));
+    h.send(faces_event(faces));
+    vo::gui::RawInput in;
+    in.screen_size = {c.window, 840};
+    h.frame(in);
+    const RowModel& rows = h.app->rows;
+    EXPECT_FALSE(rows.rows_dirty);
+    EXPECT_EQ(rows.columns, c.columns) << c.window;
+    const float w = c.window - 220 - 36;
+    EXPECT_NEAR(rows.card_width, (w - 14 - (c.columns - 1) * 12.0f) / c.columns, 0.01f) << c.window;
+    // One language section: its header, then the seven families cut into rows.
+    ASSERT_FALSE(rows.rows.empty());
+    EXPECT_EQ(rows.rows[0].kind, Row::Kind::Header);
+    EXPECT_EQ(rows.rows.size(), 1 + (7 + c.columns - 1) / c.columns) << c.window;
+
+    // A filter change is picked up by the next frame.
+    h.app->filter = Filter{Filter::Kind::Symbols, {}};
+    h.app->rows.rows_dirty = true;
+    h.frame(in);
+    EXPECT_TRUE(std::none_of(rows.rows.begin(), rows.rows.end(),
+                             [](const Row& r) { return r.kind == Row::Kind::Cards && !r.families.empty(); }));
+  }
 }
 
 // ---- grid keys ----------------------------------------------------------------------------
