@@ -109,12 +109,26 @@ std::vector<PartialMissing> complete_partial_lists(std::span<const std::uint8_t>
 }
 
 // Faces of the cache in path order; a FaceId already taken is dropped (first path wins).
-std::vector<FaceRecord> faces_of(const CacheFiles& files) {
+std::vector<FaceRecord> faces_of(const std::vector<const CachedFile*>& files) {
   std::vector<FaceRecord> out;
   std::set<FaceId> seen;
-  for (const auto& [path, entry] : files)
-    for (const auto& face : entry.faces)
+  for (const CachedFile* entry : files)
+    for (const auto& face : entry->faces)
       if (seen.insert(face.id).second) out.push_back(face);
+  return out;
+}
+std::vector<FaceRecord> faces_of(const CacheFiles& files) {
+  std::vector<const CachedFile*> all;
+  for (const auto& [path, entry] : files) all.push_back(&entry);
+  return faces_of(all);
+}
+// Same, taking the faces out of a cache that is no longer needed.
+std::vector<FaceRecord> take_faces(CacheFiles& files) {
+  std::vector<FaceRecord> out;
+  std::set<FaceId> seen;
+  for (auto& [path, entry] : files)
+    for (auto& face : entry.faces)
+      if (seen.insert(face.id).second) out.push_back(std::move(face));
   return out;
 }
 
@@ -251,7 +265,7 @@ void Scan::run() {
 
   // 4. Faces of unchanged cached files, at once.
   {
-    CacheFiles unchanged;
+    std::vector<const CachedFile*> unchanged;  // in path order, as the cache is
     SkippedFiles skipped;
     for (const auto& [path, entry] : old) {
       if (!under_roots(path)) continue;
@@ -260,7 +274,7 @@ void Scan::run() {
       if (entry.faces.empty())
         skipped.files.push_back({reason_for(entry, limits.max_file_bytes), path, entry.stamp.size});
       else
-        unchanged.emplace(path, entry);
+        unchanged.push_back(&entry);
     }
     const std::uint64_t count = roots.rejected + skipped.files.size();
     if (!send(std::move(skipped))) return;
@@ -299,7 +313,7 @@ void Scan::run() {
       ++w.skipped;
     } else if (auto it = old.find(path); it != old.end() && it->second.stamp == *stamp) {
       visited.insert(path);
-      entry = it->second;
+      entry = std::move(it->second);  // the old entry is not looked at again
     } else {
       if (it != old.end()) visited.insert(path);
       changed = true;
@@ -371,7 +385,7 @@ void Scan::run() {
     if (entry.faces.empty())
       skipped.files.push_back({reason_for(entry, limits.max_file_bytes), path, entry.stamp.size});
   if (!send(std::move(skipped))) return;
-  send(Faces{faces_of(fresh), std::move(warning), w.skipped});
+  send(Faces{take_faces(fresh), std::move(warning), w.skipped});
 }
 
 }  // namespace

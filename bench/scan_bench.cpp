@@ -3,6 +3,7 @@
 //   bench_scan [FONT_DIR]
 // Without FONT_DIR a corpus of at least 1,000 files is copied from /usr/share/fonts into a
 // temporary folder. VOFONT_DATA_DIR points at a fresh temporary folder for the whole run.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -44,12 +45,35 @@ std::size_t build_corpus(const fs::path& dir) {
   return n;
 }
 
-nlohmann::json scan_once(double& ms) {
+nlohmann::json scan_once(double& ms, const vofont::DataDir& data, const vofont::ScanConfig& config) {
   std::ostringstream out;
   const auto t = Clock::now();
-  vofont::run_scan_command(out);
+  vofont::run_scan_command(out, data, config);
   ms = ms_since(t);
   return nlohmann::json::parse(out.str());
+}
+
+double cpu_ms() {
+  struct rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
+
+// One cold and one warm scan into a fresh data folder; wall and CPU milliseconds of each.
+void cold_and_warm(const char* label, const fs::path& data, const vofont::ScanConfig& config) {
+  fs::remove_all(data);
+  double cold_ms = 0, warm_ms = 0;
+  double c0 = cpu_ms();
+  const auto cold = scan_once(cold_ms, data, config);
+  double c1 = cpu_ms();
+  const auto warm = scan_once(warm_ms, data, config);
+  double c2 = cpu_ms();
+  std::cout << label << "\n  cold: " << cold_ms << " ms wall, " << (c1 - c0) << " ms CPU; files "
+            << cold["progress"]["total"] << ", faces " << cold["faces"] << ", skipped "
+            << cold["progress"]["skipped"] << ", warnings " << cold["warnings"].dump() << "\n";
+  std::cout << "  warm: " << warm_ms << " ms wall, " << (c2 - c1) << " ms CPU; faces " << warm["faces"]
+            << ", Faces events " << warm["events"]["Faces"] << ", warnings " << warm["warnings"].dump() << "\n";
+  std::cout << "  speed-up: " << cold_ms / warm_ms << "x wall, " << (c1 - c0) / (c2 - c1) << "x CPU\n";
 }
 
 }  // namespace
@@ -68,19 +92,17 @@ int main(int argc, char** argv) {
   setenv("VOFONT_DATA_DIR", data.c_str(), 1);
   setenv("VOFONT_FONT_DIRS", corpus.c_str(), 1);
 
-  double cold_ms = 0, warm_ms = 0;
-  const auto cold = scan_once(cold_ms);
-  const auto warm = scan_once(warm_ms);
-  std::cout << "cold scan: " << cold_ms << " ms, files " << cold["progress"]["total"] << ", faces "
-            << cold["faces"] << ", skipped " << cold["skipped"].size() << "\n";
-  std::cout << "warm scan: " << warm_ms << " ms, faces " << warm["faces"] << ", Faces events "
-            << warm["events"]["Faces"] << "\n";
-  std::cout << "warm / cold speed-up: " << cold_ms / warm_ms << "x\n";
+  // As `vofont --scan` runs: the platform's font folders plus VOFONT_FONT_DIRS.
+  cold_and_warm("vofont --scan (default roots + corpus):", data, vofont::ScanConfig::from_environment());
+  // The corpus alone.
+  vofont::ScanConfig corpus_only;
+  corpus_only.font_dirs = corpus.string();
+  cold_and_warm("corpus only:", tmp / "data-corpus", corpus_only);
 
   // Warm again, watching the events: the first Faces must come before the walk's start.
   {
     const auto t = Clock::now();
-    auto rx = vofont::start_scan([] {}, data);
+    auto rx = vofont::start_scan([] {}, tmp / "data-corpus", corpus_only);
     double first_faces = -1, walk_start = -1;
     while (auto e = rx.recv()) {
       if (first_faces < 0 && std::holds_alternative<vofont::Faces>(*e)) first_faces = ms_since(t);
