@@ -281,6 +281,14 @@ TEST_F(Worker, DroppedReceiverStopsTheWorker) {
   auto first = rx.recv();
   ASSERT_TRUE(first);
   EXPECT_STREQ(vofont::event_name(*first), "ProfileReady");
+  // The worker is alive (working or waiting on the full channel) and named.
+  bool named = false;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    named = named || comm == "vofont-index";
+  }
+  EXPECT_TRUE(named);
   rx.reset();
   // The thread is detached; had it gone on it would have written the cache by now.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
