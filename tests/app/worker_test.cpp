@@ -259,6 +259,22 @@ TEST_F(Worker, WithoutDataFolder) {
   EXPECT_FALSE(fs::exists(data_));
 }
 
+TEST_F(Worker, DataFolderThatCannotBeCreated) {
+  fs::copy_file(kLycian, fonts_ / "lycian.ttf");
+  std::ofstream(root_ / "plain-file") << "x";
+  const fs::path blocked = root_ / "plain-file" / "data";
+  const auto ev = scan(blocked, config());
+  const auto& ready = std::get<vofont::ProfileReady>(ev[0]);
+  EXPECT_EQ(ready.warning,
+            "Your saved language profile could not be read and has been preserved: Not a directory");
+  EXPECT_FALSE(ready.profile.entries.empty()) << "the detected fallback is used";
+  const auto& final = std::get<Faces>(ev.back());
+  EXPECT_EQ(final.faces.size(), 1u) << "the scan itself goes on";
+  EXPECT_EQ(final.warning,
+            "The font cache could not be read; rebuilding it: Not a directory\n"
+            "Cannot create the font-cache directory: Not a directory");
+}
+
 TEST_F(Worker, BadCacheWarnsAndIsRebuilt) {
   fs::copy_file(kLycian, fonts_ / "lycian.ttf");
   fs::create_directories(data_);
