@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -15,8 +16,8 @@
 
 namespace vofont {
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;  // writing: keys in the order written
-using Doc = nlohmann::json;           // reading: the files map may hold 20,000 keys
+using Json = nlohmann::ordered_json;
+using Doc = nlohmann::ordered_json;
 using vo::fontindex::FaceRecord;
 
 namespace {
@@ -72,8 +73,9 @@ CacheLoad invalid(const std::string& message) {
 // --- generic document ----------------------------------------------------------------------
 
 // Builds the generic document, refusing a key given twice in one object and nesting deeper
-// than the record reader allows. Objects are sorted maps, so a files map of 20,000 keys is
-// built in n log n rather than by linear key search.
+// than the record reader allows. An object's members are gathered in a plain vector and
+// moved into the object when it closes: growing the ordered map itself would copy every
+// member (its keys are const) and search it linearly for each new key.
 class DocumentBuilder {
  public:
   explicit DocumentBuilder(Doc& root) : root_(root) {}
@@ -87,13 +89,32 @@ class DocumentBuilder {
   bool binary(Doc::binary_t&) { return fail("binary values are not JSON"); }
   bool start_object(std::size_t) { return open(Doc::value_t::object); }
   bool start_array(std::size_t) { return open(Doc::value_t::array); }
-  bool end_object() { return close(); }
-  bool end_array() { return close(); }
+  bool end_object() {
+    Open& top = stack_.back();
+    auto& obj = top.value->get_ref<Doc::object_t&>();
+    obj.reserve(top.members.size());
+    for (auto& [k, v] : top.members) obj.emplace_back(std::move(k), std::move(v));
+    stack_.pop_back();
+    return true;
+  }
+  bool end_array() {
+    stack_.pop_back();
+    return true;
+  }
   bool key(Doc::string_t& k) {
-    auto& obj = stack_.back()->get_ref<Doc::object_t&>();
-    auto [it, inserted] = obj.emplace(k, nullptr);
-    if (!inserted) return fail("duplicate field `" + k + "`");
-    slot_ = &it->second;
+    Open& top = stack_.back();
+    if (top.seen) {
+      if (!top.seen->insert(k).second) return duplicate(k);
+    } else {
+      for (const auto& m : top.members)
+        if (m.first == k) return duplicate(k);
+      if (top.members.size() >= kLinearKeys) {
+        top.seen.emplace();
+        for (const auto& m : top.members) top.seen->insert(m.first);
+        top.seen->insert(k);
+      }
+    }
+    top.members.emplace_back(k, Doc());
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) {
@@ -102,20 +123,30 @@ class DocumentBuilder {
   const std::string& error() const { return error_; }
 
  private:
+  static constexpr std::size_t kLinearKeys = 32;
+
+  struct Open {
+    Doc* value;                                           // the container being built
+    std::vector<std::pair<std::string, Doc>> members;     // objects: members so far
+    std::optional<std::unordered_set<std::string>> seen;  // keys, once there are many
+  };
+
+  // Where the next value goes; a child is complete before its parent gets another member.
   template <typename V>
   Doc* place(V&& v) {
     if (stack_.empty()) {
       root_ = Doc(std::forward<V>(v));
       return &root_;
     }
-    Doc* top = stack_.back();
-    if (top->is_array()) {
-      auto& arr = top->get_ref<Doc::array_t&>();
+    Open& top = stack_.back();
+    if (top.value->is_array()) {
+      auto& arr = top.value->get_ref<Doc::array_t&>();
       arr.emplace_back(std::forward<V>(v));
       return &arr.back();
     }
-    *slot_ = Doc(std::forward<V>(v));
-    return slot_;
+    Doc& slot = top.members.back().second;
+    slot = Doc(std::forward<V>(v));
+    return &slot;
   }
   template <typename V>
   bool put(V&& v) {
@@ -124,21 +155,18 @@ class DocumentBuilder {
   }
   bool open(Doc::value_t type) {
     if (stack_.size() >= vo::fontindex::kMaxJsonDepth) return fail("recursion limit exceeded");
-    stack_.push_back(place(Doc(type)));
+    Doc* value = place(Doc(type));
+    stack_.push_back(Open{value, {}, std::nullopt});
     return true;
   }
-  bool close() {
-    stack_.pop_back();
-    return true;
-  }
+  bool duplicate(const std::string& k) { return fail("duplicate field `" + k + "`"); }
   bool fail(std::string message) {
     if (error_.empty()) error_ = std::move(message);
     return false;
   }
 
   Doc& root_;
-  std::vector<Doc*> stack_;  // open containers; a child is complete before its parent grows
-  Doc* slot_ = nullptr;      // the value of the key just read
+  std::vector<Open> stack_;
   std::string error_;
 };
 
@@ -266,7 +294,7 @@ CachedFile decode_file(const Doc& v) {
   f.nodes = dom_nodes(v);
   f.stamp = decode_stamp(field(v, "stamp", "cached file"));
   for (const Doc& face : array(field(v, "faces", "cached file"), "an array of faces")) {
-    auto record = vo::fontindex::record_from_json(Json(face));
+    auto record = vo::fontindex::record_from_json(face);
     if (!record) throw DecodeError{record.error().detail()};
     f.faces.push_back(std::move(*record));
   }

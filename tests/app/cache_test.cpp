@@ -290,6 +290,19 @@ TEST(CacheLoad, EveryWarningPath) {
     EXPECT_TRUE(loaded.files.empty()) << c.what;
   }
   EXPECT_EQ(vofont::load_cache_text("{").warning->rfind(kInvalid, 0), 0u);
+
+  // A repeated path among many files, and a repeated key inside a record, are refused too.
+  CacheFiles many;
+  for (int i = 0; i < 40; ++i) many.emplace("/m/" + std::to_string(i), CachedFile{{1, 2, 3}, {}, {}, 70});
+  std::string text = vofont::encode_cache(many).value();
+  const std::string repeated = R"("/m/7":{"stamp":{"size":1,"modified_secs":2,"modified_nanos":3},)"
+                               R"("faces":[],"partial_missing":[],"encoded_size":70})";
+  ASSERT_EQ(vofont::load_cache_text(text).warning, std::nullopt);
+  auto dup_file = vofont::load_cache_text(text.substr(0, text.size() - 2) + "," + repeated + "}}");
+  EXPECT_EQ(dup_file.warning, kInvalid + "duplicate field `/m/7`");
+  std::string record_text = vofont::encode_cache(sample_files()).value();
+  record_text.insert(record_text.find("\"glyph_count\"") , "\"glyph_count\":1,");
+  EXPECT_EQ(vofont::load_cache_text(record_text).warning, kInvalid + "duplicate field `glyph_count`");
 }
 
 TEST_F(CacheDir, SaveWarningsLeaveOldFile) {
