@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <set>
@@ -117,18 +118,26 @@ std::vector<FaceRecord> faces_of(const std::vector<const CachedFile*>& files) {
       if (seen.insert(face.id).second) out.push_back(face);
   return out;
 }
-std::vector<FaceRecord> faces_of(const CacheFiles& files) {
-  std::vector<const CachedFile*> all;
-  for (const auto& [path, entry] : files) all.push_back(&entry);
-  return faces_of(all);
-}
-// Same, taking the faces out of a cache that is no longer needed.
-std::vector<FaceRecord> take_faces(CacheFiles& files) {
+// Same, taking the faces out of entries that are no longer needed.
+std::vector<FaceRecord> take_faces(const std::vector<CachedFile*>& files) {
   std::vector<FaceRecord> out;
   std::set<FaceId> seen;
-  for (auto& [path, entry] : files)
-    for (auto& face : entry.faces)
+  for (CachedFile* entry : files)
+    for (auto& face : entry->faces)
       if (seen.insert(face.id).second) out.push_back(std::move(face));
+  return out;
+}
+
+// The entries of two maps with distinct paths, in path order.
+std::vector<CachedFile*> merged(CacheFiles& a, CacheFiles& b) {
+  std::vector<CachedFile*> out;
+  out.reserve(a.size() + b.size());
+  auto i = a.begin();
+  auto j = b.begin();
+  while (i != a.end() || j != b.end()) {
+    if (j == b.end() || (i != a.end() && vo::base::compare_paths(i->first, j->first) < 0)) out.push_back(&(i++)->second);
+    else out.push_back(&(j++)->second);
+  }
   return out;
 }
 
@@ -293,6 +302,7 @@ void Scan::run() {
   // 7. Files.
   const std::uint64_t total = w.files.size();
   CacheFiles fresh;
+  CacheFiles uncached;  // kept in the library, left out of the cache file
   std::set<fs::path, vo::base::PathLess> visited;
   bool changed = cache_file_missing || cache_warning.has_value();
   bool faces_sent = false;
@@ -337,12 +347,16 @@ void Scan::run() {
     if (entry) {
       const std::uint64_t cost = entry->encoded_size + 6 * path.native().size() + 16;
       const std::uint64_t node_cost = entry->nodes + kCacheNodesPerFile;
-      // The node budget keeps the new cache within what the next load accepts; without it a
-      // large library would write a cache that is refused at every start.
-      if (new_faces + entry->faces.size() > kMaxCachedFaces || cache_bytes + cost > kMaxCacheBytes ||
-          cache_nodes + node_cost > kCacheNodeLimit) {
+      if (new_faces + entry->faces.size() > kMaxCachedFaces || cache_bytes + cost > kMaxCacheBytes) {
         ++w.skipped;
         w.limit = true;
+      } else if (cache_nodes + node_cost > config_.cache_node_budget) {
+        // Past the node count the next load accepts, an entry is kept in the library but not
+        // written: a cache that is refused at every start would help nobody, and the file is
+        // simply parsed again next time.
+        if (entry->faces.empty()) ++w.skipped;
+        new_faces += entry->faces.size();
+        uncached.emplace(path, std::move(*entry));
       } else {
         if (entry->faces.empty()) ++w.skipped;
         new_faces += entry->faces.size();
@@ -355,8 +369,11 @@ void Scan::run() {
     const bool due = done % 32 == 0 || Clock::now() - last_progress_ >= std::chrono::milliseconds(100) ||
                      (!loop_progress_sent && new_faces > 15);
     if (due) {
-      if (!faces_sent && !fresh.empty()) {
-        if (!send(Faces{faces_of(fresh), std::nullopt, w.skipped})) return;
+      if (!faces_sent && (!fresh.empty() || !uncached.empty())) {
+        const auto all = merged(fresh, uncached);
+        if (!send(Faces{faces_of(std::vector<const CachedFile*>(all.begin(), all.end())), std::nullopt,
+                        w.skipped}))
+          return;
         faces_sent = true;
       }
       if (!send_progress(done, total, w.skipped)) return;
@@ -368,7 +385,7 @@ void Scan::run() {
   if (!send_progress(total, total, w.skipped)) return;
   std::optional<std::string> limit_warning;
   if (w.limit) limit_warning = kLimitWarning;
-  if (visited.size() != old.size()) changed = true;
+  if (visited.size() != old.size() || !uncached.empty()) changed = true;
 
   // 9. Save.
   std::optional<std::string> save_warning;
@@ -380,12 +397,17 @@ void Scan::run() {
     if (!*part) continue;
     warning = warning ? *warning + "\n" + **part : **part;
   }
+  const auto library = merged(fresh, uncached);
   SkippedFiles skipped;
-  for (const auto& [path, entry] : fresh)
-    if (entry.faces.empty())
-      skipped.files.push_back({reason_for(entry, limits.max_file_bytes), path, entry.stamp.size});
+  for (const auto* group : {&fresh, &uncached})
+    for (const auto& [path, entry] : *group)
+      if (entry.faces.empty())
+        skipped.files.push_back({reason_for(entry, limits.max_file_bytes), path, entry.stamp.size});
+  std::sort(skipped.files.begin(), skipped.files.end(), [](const SkippedFile& a, const SkippedFile& b) {
+    return vo::base::compare_paths(a.path, b.path) < 0;
+  });
   if (!send(std::move(skipped))) return;
-  send(Faces{take_faces(fresh), std::move(warning), w.skipped});
+  send(Faces{take_faces(library), std::move(warning), w.skipped});
 }
 
 }  // namespace

@@ -101,6 +101,9 @@ using Repaint = std::function<void()>;
 struct ScanConfig {
   std::vector<std::filesystem::path> default_roots;
   std::optional<std::string> font_dirs;  // ":"-separated extra folders, as VOFONT_FONT_DIRS
+  // JSON nodes the new cache file may hold: what its next load accepts. Entries past it stay
+  // in the library but are not written.
+  std::uint64_t cache_node_budget = kCacheNodeLimit;
   static ScanConfig from_environment();
 };
 

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vo/base/utf8.h"
+#include "vo/fontindex/parser.h"
 #include "worker.h"
 #include "vo/langs/detect.h"
 
@@ -196,6 +197,37 @@ TEST_F(Worker, CappedMissingListsAreCompleted) {
   const auto second = scan();
   expect_order(second, true, 1, 0);
   EXPECT_EQ(uk_missing(std::get<Faces>(second[2]).faces[0]), 33u) << "restored from the cache";
+}
+
+TEST_F(Worker, EntriesPastTheNodeBudgetStayInTheLibrary) {
+  fs::copy_file(kLycian, fonts_ / "a.ttf");
+  fs::copy_file(kHatran, fonts_ / "b.ttf");
+  std::ofstream(fonts_ / "c.ttf") << "broken";
+  auto c = config();
+  // Room for the frame and the first file only.
+  vofont::CachedFile probe;
+  probe.faces = vo::fontindex::parse_font_file(fonts_ / "a.ttf").value();
+  probe.partial_missing.resize(probe.faces.size());
+  ASSERT_TRUE(vofont::measure_entry(probe));
+  c.cache_node_budget = vofont::kCacheFrameNodes + probe.nodes + vofont::kCacheNodesPerFile;
+
+  for (int run = 0; run < 2; ++run) {
+    const auto ev = scan(data_, c);
+    const auto& final = std::get<Faces>(ev.back());
+    ASSERT_EQ(final.faces.size(), 2u) << "run " << run;
+    EXPECT_EQ(final.faces[1].path, fonts_ / "b.ttf");
+    EXPECT_EQ(final.warning, std::nullopt) << "nothing was skipped";
+    EXPECT_EQ(final.skipped, 1u);
+    const auto& skipped = std::get<SkippedFiles>(ev[ev.size() - 2]).files;
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].path, fonts_ / "c.ttf");
+    nlohmann::json doc;
+    std::ifstream(data_ / "font-index.json") >> doc;
+    EXPECT_EQ(doc["files"].size(), 1u);
+    EXPECT_TRUE(doc["files"].contains((fonts_ / "a.ttf").string()));
+    const auto& loaded = vofont::load_cache(data_);
+    EXPECT_EQ(loaded.warning, std::nullopt) << "what was written loads";
+  }
 }
 
 TEST_F(Worker, SkipsLinksTooLargeAndDuplicates) {
