@@ -147,7 +147,7 @@ TEST_F(Storage, WriteAtomicTakesANewSequenceEachTime) {
   std::uint64_t failures = 0;
   while (!st::write_atomic(root_ / name, "payload")) {
     ++failures;
-    ASSERT_LT(failures, kBlocked) << "a sequence number was reused";
+    ASSERT_LE(failures, kBlocked) << "a sequence number was reused";
   }
   EXPECT_EQ(read(root_ / name), "payload");
   EXPECT_EQ(names(root_).size(), kBlocked + 1) << "blocking files were left alone";
