@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the record readers. Inside the readers a failure is thrown as WireFail
 // and turned into an Error value at the public entry points; nothing escapes the library.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -86,7 +87,11 @@ T as_int(const Json& j) {
 
 inline float as_float(const Json& j) {
   if (!j.is_number()) invalid_type(j, "f32");
-  return static_cast<float>(j.get<double>());
+  // Beyond the float range the value would become infinity, which JSON cannot hold: such a
+  // record could be read but never written back.
+  const float f = static_cast<float>(j.get<double>());
+  if (!std::isfinite(f)) fail("invalid value: " + type_name(j) + ", expected f32");
+  return f;
 }
 
 inline bool as_bool(const Json& j) {
