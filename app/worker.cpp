@@ -319,14 +319,18 @@ void Scan::run() {
     }
     ++done;
     std::optional<CachedFile> entry;
+    bool parsed = false;
     if (auto stamp = read_stamp(path); !stamp) {
       ++w.skipped;
     } else if (auto it = old.find(path); it != old.end() && it->second.stamp == *stamp) {
       visited.insert(path);
       entry = std::move(it->second);  // the old entry is not looked at again
     } else {
-      if (it != old.end()) visited.insert(path);
-      changed = true;
+      if (it != old.end()) {
+        visited.insert(path);
+        changed = true;  // its cached entry is out of date whatever happens to the new one
+      }
+      parsed = true;
       entry.emplace();
       entry->stamp = *stamp;
       if (stamp->size <= limits.max_file_bytes) {
@@ -348,16 +352,18 @@ void Scan::run() {
       const std::uint64_t cost = entry->encoded_size + 6 * path.native().size() + 16;
       const std::uint64_t node_cost = entry->nodes + kCacheNodesPerFile;
       if (new_faces + entry->faces.size() > kMaxCachedFaces || cache_bytes + cost > kMaxCacheBytes) {
+        changed = changed || parsed;
         ++w.skipped;
         w.limit = true;
       } else if (cache_nodes + node_cost > config_.cache_node_budget) {
         // Past the node count the next load accepts, an entry is kept in the library but not
         // written: a cache that is refused at every start would help nobody, and the file is
-        // simply parsed again next time.
+        // simply parsed again next time. Such a parse leaves the cache file as it was.
         if (entry->faces.empty()) ++w.skipped;
         new_faces += entry->faces.size();
         uncached.emplace(path, std::move(*entry));
       } else {
+        changed = changed || parsed;
         if (entry->faces.empty()) ++w.skipped;
         new_faces += entry->faces.size();
         cache_bytes += cost;
@@ -385,7 +391,7 @@ void Scan::run() {
   if (!send_progress(total, total, w.skipped)) return;
   std::optional<std::string> limit_warning;
   if (w.limit) limit_warning = kLimitWarning;
-  if (visited.size() != old.size() || !uncached.empty()) changed = true;
+  if (visited.size() != old.size()) changed = true;
 
   // 9. Save.
   std::optional<std::string> save_warning;

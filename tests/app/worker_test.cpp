@@ -211,6 +211,7 @@ TEST_F(Worker, EntriesPastTheNodeBudgetStayInTheLibrary) {
   ASSERT_TRUE(vofont::measure_entry(probe));
   c.cache_node_budget = vofont::kCacheFrameNodes + probe.nodes + vofont::kCacheNodesPerFile;
 
+  ino_t first_inode = 0;
   for (int run = 0; run < 2; ++run) {
     const auto ev = scan(data_, c);
     const auto& final = std::get<Faces>(ev.back());
@@ -227,6 +228,10 @@ TEST_F(Worker, EntriesPastTheNodeBudgetStayInTheLibrary) {
     EXPECT_TRUE(doc["files"].contains((fonts_ / "a.ttf").string()));
     const auto& loaded = vofont::load_cache(data_);
     EXPECT_EQ(loaded.warning, std::nullopt) << "what was written loads";
+    struct stat sb{};
+    ASSERT_EQ(::stat((data_ / "font-index.json").c_str(), &sb), 0);
+    if (run == 0) first_inode = sb.st_ino;
+    else EXPECT_EQ(sb.st_ino, first_inode) << "parsing the uncached files again changes nothing";
   }
 }
 
