@@ -22,6 +22,9 @@ from fontTools.misc.psCharStrings import T2CharString
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTCollection, TTFont
 
+# Fixed head.created/modified, so that regenerating gives the same bytes.
+os.environ.setdefault("SOURCE_DATE_EPOCH", "1700000000")
+
 FONTS = "/usr/share/fonts/truetype"
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "corpus")
 SEED_TOOL = sys.argv[2] if len(sys.argv) > 2 else None
