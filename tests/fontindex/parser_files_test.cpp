@@ -43,6 +43,11 @@ TEST(ReadBounded, ReadsWholeFilesWithinTheLimit) {
   auto got = read_bounded(path);
   ASSERT_TRUE(got.has_value()) << got.error().message();
   EXPECT_EQ(*got, data);
+  Sha256 digest{};
+  auto hashed = read_bounded(path, Limits{}, digest);
+  ASSERT_TRUE(hashed.has_value());
+  EXPECT_EQ(*hashed, data);
+  EXPECT_EQ(digest, sha256(data));
 
   Limits exact;
   exact.max_file_bytes = data.size();

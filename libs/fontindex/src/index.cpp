@@ -39,7 +39,32 @@ bool font_extension(const fs::path& p) {
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> read_bounded(const fs::path& path, const Limits& limits) {
+namespace {
+
+// Incremental SHA-256; `ok` is false when OpenSSL could not set it up.
+class Hasher {
+ public:
+  Hasher() : ctx_(EVP_MD_CTX_new()) {
+    ok_ = ctx_ && EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) == 1;
+  }
+  ~Hasher() { EVP_MD_CTX_free(ctx_); }
+  Hasher(const Hasher&) = delete;
+  Hasher& operator=(const Hasher&) = delete;
+  void update(const std::uint8_t* p, std::size_t n) {
+    if (ok_) ok_ = EVP_DigestUpdate(ctx_, p, n) == 1;
+  }
+  bool finish(Sha256& out) {
+    unsigned int len = 0;
+    return ok_ && EVP_DigestFinal_ex(ctx_, out.data(), &len) == 1 && len == out.size();
+  }
+
+ private:
+  EVP_MD_CTX* ctx_;
+  bool ok_ = false;
+};
+
+Result<std::vector<std::uint8_t>> read_impl(const fs::path& path, const Limits& limits,
+                                            Hasher* hasher) {
   if (auto ok = limits.validate(); !ok) return std::unexpected(ok.error());
   Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return std::unexpected(io_error(errno));
@@ -51,6 +76,8 @@ Result<std::vector<std::uint8_t>> read_bounded(const fs::path& path, const Limit
 
   // One byte beyond the limit tells a file that grew since it was measured.
   const std::uint64_t cap = limit + 1;
+  // Reads of this size keep the hashed bytes in cache.
+  constexpr std::size_t kChunk = 256 * 1024;
   std::vector<std::uint8_t> out;
   out.resize(static_cast<std::size_t>(std::min(reported + 1, cap)));
   std::size_t got = 0;
@@ -59,17 +86,33 @@ Result<std::vector<std::uint8_t>> read_bounded(const fs::path& path, const Limit
       if (out.size() >= cap) break;
       out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cap, out.size() * 2 + 4096)));
     }
-    const ssize_t n = ::read(file.fd, out.data() + got, out.size() - got);
+    const std::size_t want = std::min(out.size() - got, kChunk);
+    const ssize_t n = ::read(file.fd, out.data() + got, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(io_error(errno));
     }
     if (n == 0) break;
+    if (hasher) hasher->update(out.data() + got, static_cast<std::size_t>(n));
     got += static_cast<std::size_t>(n);
   }
   if (got > limit) return std::unexpected(Error::limit(LimitKind::FileBytes, limit, got));
   out.resize(got);
   return out;
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> read_bounded(const fs::path& path, const Limits& limits) {
+  return read_impl(path, limits, nullptr);
+}
+
+Result<std::vector<std::uint8_t>> read_bounded(const fs::path& path, const Limits& limits,
+                                               Sha256& digest) {
+  Hasher hasher;
+  auto bytes = read_impl(path, limits, &hasher);
+  if (bytes && !hasher.finish(digest)) digest = sha256(*bytes);
+  return bytes;
 }
 
 Sha256 sha256(std::span<const std::uint8_t> bytes) {

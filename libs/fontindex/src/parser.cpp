@@ -265,7 +265,11 @@ Result<FaceRecord> parse_face(const FaceInput& in, Budget& budget) {
 
 }  // namespace
 
-Result<std::vector<FaceRecord>> parse_font(std::span<const std::uint8_t> data,
+namespace {
+
+// `digest`: the whole file's SHA-256 when the caller already has it.
+Result<std::vector<FaceRecord>> parse_impl(std::span<const std::uint8_t> data,
+                                           const std::optional<Sha256>& known_digest,
                                            const std::filesystem::path& path,
                                            const Limits& limits) {
   auto budget_result = Budget::create(limits);
@@ -301,7 +305,7 @@ Result<std::vector<FaceRecord>> parse_font(std::span<const std::uint8_t> data,
     return std::unexpected(Error::unsupported_container());
   }
 
-  const Sha256 digest = sha256(data);
+  const Sha256 digest = known_digest ? *known_digest : sha256(data);
   std::vector<FaceRecord> records;
   records.reserve(offsets.size());
   for (std::size_t i = 0; i < offsets.size(); ++i) {
@@ -315,11 +319,20 @@ Result<std::vector<FaceRecord>> parse_font(std::span<const std::uint8_t> data,
   return records;
 }
 
+}  // namespace
+
+Result<std::vector<FaceRecord>> parse_font(std::span<const std::uint8_t> data,
+                                           const std::filesystem::path& path,
+                                           const Limits& limits) {
+  return parse_impl(data, std::nullopt, path, limits);
+}
+
 Result<std::vector<FaceRecord>> parse_font_file(const std::filesystem::path& path,
                                                 const Limits& limits) {
-  auto bytes = read_bounded(path, limits);
+  Sha256 digest{};
+  auto bytes = read_bounded(path, limits, digest);
   if (!bytes) return std::unexpected(bytes.error());
-  return parse_font(*bytes, path, limits);
+  return parse_impl(*bytes, digest, path, limits);
 }
 
 }  // namespace vo::fontindex
