@@ -28,16 +28,13 @@ std::string dump(const Json& j, int indent) {
   return j.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
-// `text` (pretty JSON) with every line after the first indented by `by` blanks, so that a
-// value dumped on its own sits at its place in the enclosing document. JSON strings hold no
-// raw newlines, so splitting at them is safe.
-std::string reindent(const std::string& text, std::size_t by) {
+// A value in two-blank pretty form as it appears at depth 2 of the report (an element of
+// "faces" or "skipped"), written in place rather than indented afterwards.
+std::string element(const Json& j) {
   std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    out.push_back(c);
-    if (c == '\n') out.append(by, ' ');
-  }
+  nlohmann::detail::serializer<Json> s(nlohmann::detail::output_adapter<char>(out), ' ',
+                                       Json::error_handler_t::replace);
+  s.dump(j, true, false, 2, 4);
   return out;
 }
 
@@ -55,7 +52,7 @@ FileResult index_file(const fs::path& path) {
     s["path"] = path.string();
     s["reason"] = reason;
     r.faces.clear();
-    r.skipped = reindent(dump(s, 2), 4);
+    r.skipped = element(s);
   };
   if (!faces) {
     skip(faces.error().message());
@@ -67,7 +64,7 @@ FileResult index_file(const fs::path& path) {
       skip(j.error().message());
       return r;
     }
-    r.faces.push_back(reindent(dump(*j, 2), 4));
+    r.faces.push_back(element(*j));
   }
   return r;
 }

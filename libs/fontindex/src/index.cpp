@@ -79,25 +79,28 @@ Result<std::vector<std::uint8_t>> read_impl(const fs::path& path, const Limits& 
   // Reads of this size keep the hashed bytes in cache.
   constexpr std::size_t kChunk = 256 * 1024;
   std::vector<std::uint8_t> out;
-  out.resize(static_cast<std::size_t>(std::min(reported + 1, cap)));
+  out.reserve(static_cast<std::size_t>(std::min(reported + 1, cap)));
   std::size_t got = 0;
-  while (true) {
-    if (got == out.size()) {
-      if (out.size() >= cap) break;
-      out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cap, out.size() * 2 + 4096)));
-    }
-    const std::size_t want = std::min(out.size() - got, kChunk);
+  while (got < cap) {
+    // Grown chunk by chunk, so the zero-fill and the hash touch bytes that are in cache.
+    if (out.capacity() == got)  // the file grew: room for more, still within the cap
+      out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(cap, got * 2 + 4096)));
+    const std::size_t want = std::min(out.capacity() - got, kChunk);
+    out.resize(got + want);
     const ssize_t n = ::read(file.fd, out.data() + got, want);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        out.resize(got);
+        continue;
+      }
       return std::unexpected(io_error(errno));
     }
+    out.resize(got + static_cast<std::size_t>(n));
     if (n == 0) break;
     if (hasher) hasher->update(out.data() + got, static_cast<std::size_t>(n));
     got += static_cast<std::size_t>(n);
   }
   if (got > limit) return std::unexpected(Error::limit(LimitKind::FileBytes, limit, got));
-  out.resize(got);
   return out;
 }
 
