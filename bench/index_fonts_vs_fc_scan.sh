@@ -32,16 +32,16 @@ echo "corpus: $ROOT, $files font files, $bytes MiB; $(nproc) hardware threads; $
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# One timed run: appends "seconds peak-KiB" to the named log.
+# One timed run: appends "seconds peak-KiB cpu-seconds" to the named log.
 timed() {
   local log=$1
   shift
-  /usr/bin/time -f '%e %M' -o "$tmp/one" "$@" >/dev/null 2>"$tmp/stderr" || {
+  /usr/bin/time -f '%e %M %U %S' -o "$tmp/one" "$@" >/dev/null 2>"$tmp/stderr" || {
     echo "failed: $*" >&2
     cat "$tmp/stderr" >&2
     exit 1
   }
-  cat "$tmp/one" >>"$log"
+  awk '{printf "%s %s %.2f\n", $1, $2, $3 + $4}' "$tmp/one" >>"$log"
 }
 
 timed "$tmp/warm" "$VOFONT" --index-fonts "$ROOT"
@@ -56,6 +56,9 @@ vo_t=$(cut -d' ' -f1 "$tmp/vofont" | median)
 fc_t=$(cut -d' ' -f1 "$tmp/fcscan" | median)
 vo_m=$(cut -d' ' -f2 "$tmp/vofont" | sort -n | tail -1)
 fc_m=$(cut -d' ' -f2 "$tmp/fcscan" | sort -n | tail -1)
-echo "vofont --index-fonts: median ${vo_t} s, peak $((vo_m / 1024)) MiB"
-echo "fc-scan:              median ${fc_t} s, peak $((fc_m / 1024)) MiB"
-awk -v a="$vo_t" -v b="$fc_t" 'BEGIN { if (b > 0) printf "ratio (vofont / fc-scan): %.2f\n", a / b }'
+vo_c=$(cut -d' ' -f3 "$tmp/vofont" | median)
+fc_c=$(cut -d' ' -f3 "$tmp/fcscan" | median)
+echo "vofont --index-fonts: median ${vo_t} s wall, ${vo_c} s CPU, peak $((vo_m / 1024)) MiB"
+echo "fc-scan:              median ${fc_t} s wall, ${fc_c} s CPU, peak $((fc_m / 1024)) MiB"
+awk -v a="$vo_t" -v b="$fc_t" 'BEGIN { if (b > 0) printf "ratio of wall-clock medians (vofont / fc-scan): %.2f\n", a / b }'
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
