@@ -282,7 +282,9 @@ TEST(LanguageIds, MacTableCoversEveryCode) {
   for (std::uint16_t code = 0; code <= 150; ++code) {
     auto tag = mac_language_tag(code);
     EXPECT_EQ(tag.has_value(), code <= 94 || code >= 128) << code;
-    if (tag) EXPECT_TRUE(well_formed_tag(*tag)) << *tag;
+    if (tag) {
+      EXPECT_TRUE(well_formed_tag(*tag)) << *tag;
+    }
   }
   EXPECT_FALSE(mac_language_tag(151).has_value());
   EXPECT_EQ(mac_language_count(), 95u + 23u);

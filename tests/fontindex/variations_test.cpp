@@ -79,8 +79,9 @@ TEST(Variations, AxesAndInstancesWithLabels) {
     EXPECT_EQ(f.instances[1].name, "Black");  // a Macintosh Roman record
     EXPECT_EQ(f.instances[0].coordinates, (std::vector<float>{100, 62.5f}));
     EXPECT_EQ(f.instances[1].coordinates, (std::vector<float>{900, 100}));
-    if (postscript) EXPECT_EQ(f.instances[0].postscript, "TestSans-ThinCn");
-    else EXPECT_FALSE(f.instances[0].postscript.has_value());
+    const std::optional<std::string> ps =
+        postscript ? std::optional<std::string>("TestSans-ThinCn") : std::nullopt;
+    EXPECT_EQ(f.instances[0].postscript, ps);
     EXPECT_FALSE(f.instances[1].postscript.has_value());  // name ID 0xFFFF resolves to nothing
   }
 }
