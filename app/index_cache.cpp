@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cache_reader.h"
 #include "vo/base/utf8.h"
 #include "vo/fontindex/limits.h"
 #include "vo/fontindex/record_wire.h"
@@ -385,6 +386,15 @@ void restore_missing(CacheFiles& files) {
   }
 }
 
+// The checks that follow decoding, in their order.
+CacheLoad checked(CacheFiles files) {
+  if (files.size() > kCacheFileLimit) return fail(kFileCountWarning);
+  if (breaks_file_limits(files)) return fail(kFaceCountWarning);
+  if (inconsistent(files)) return fail(kInconsistentWarning);
+  restore_missing(files);
+  return CacheLoad{std::move(files), std::nullopt};
+}
+
 }  // namespace
 
 const std::string& cache_policy() {
@@ -431,6 +441,10 @@ std::uint64_t count_json_nodes(std::string_view text) {
 
 CacheLoad load_cache_text(std::string_view text) {
   if (count_json_nodes(text) > kCacheNodeLimit) return fail(kNodeWarning);
+  // A cache as this build writes it is read in one pass, straight into records. Anything else
+  // takes the general route below, which builds the whole document and names the problem.
+  if (auto files = read_written_cache(text, cache_policy())) return checked(std::move(*files));
+
   auto parsed = parse_document(text);
   if (!parsed) return invalid(parsed.error());
   const Doc& doc = *parsed;
@@ -455,11 +469,7 @@ CacheLoad load_cache_text(std::string_view text) {
     return invalid(e.what());
   }
   if (decoded.schema != kCacheSchema || decoded.policy != cache_policy()) return fail(kPolicyWarning);
-  if (decoded.files.size() > kCacheFileLimit) return fail(kFileCountWarning);
-  if (breaks_file_limits(decoded.files)) return fail(kFaceCountWarning);
-  if (inconsistent(decoded.files)) return fail(kInconsistentWarning);
-  restore_missing(decoded.files);
-  return CacheLoad{std::move(decoded.files), std::nullopt};
+  return checked(std::move(decoded.files));
 }
 
 CacheLoad load_cache(const fs::path& dir) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cache_reader.h"
 #include "index_cache.h"
 #include "vo/base/utf8.h"
 
@@ -342,4 +343,66 @@ TEST_F(CacheDir, StampOfRegularFilesOnly) {
   EXPECT_EQ(vofont::read_stamp(dir_ / "link.ttf").error().message, "Not an ordinary font file");
   EXPECT_EQ(vofont::read_stamp(dir_).error().message, "Not an ordinary font file");
   EXPECT_EQ(vofont::read_stamp(dir_ / "none").error().kind, vofont::storage::IoError::Kind::NotFound);
+}
+
+namespace {
+
+// The same cache through the general reader: an unknown leading key is ignored there, while
+// the one-pass reader takes only the layout the writer produces.
+std::string general_route(const std::string& text) { return "{\"x\":0," + text.substr(1); }
+
+void expect_same_load(const vofont::CacheLoad& a, const vofont::CacheLoad& b, const std::string& what) {
+  EXPECT_EQ(a.files, b.files) << what;
+  for (const auto& [path, entry] : a.files) {
+    if (auto it = b.files.find(path); it != b.files.end()) {
+      EXPECT_EQ(entry.nodes, it->second.nodes) << what;
+    }
+  }
+  ASSERT_EQ(a.warning.has_value(), b.warning.has_value()) << what << ": " << a.warning.value_or("")
+                                                           << " / " << b.warning.value_or("");
+  // The JSON reader's own messages name text positions, which the added key shifts.
+  if (a.warning && !a.warning->starts_with("The font cache is invalid")) {
+    EXPECT_EQ(*a.warning, *b.warning) << what;
+  }
+}
+
+}  // namespace
+
+TEST(CacheLoad, OnePassReaderAgreesWithGeneralReader) {
+  CacheFiles files = sample_files();
+  // Names that the writer escapes or keeps as raw UTF-8, beyond the Basic Multilingual Plane too.
+  auto& names = files.at("/fonts/a.ttf").faces[0].names;
+  names.family = "Caf\xC3\xA9 \"Q\"\\ \x01\t \xF0\x9F\x98\x80";
+  names.localized.push_back({"ar", 4, "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A"});
+  files.at("/fonts/a.ttf").faces[0].axes = {{"wght", 100.5f, 400, 900, std::nullopt}};
+  vo::fontindex::PreviewMetrics preview;
+  preview.hhea_ascender = 800;
+  preview.win_descent = 210;
+  files.at("/fonts/a.ttf").faces[0].preview_metrics = preview;
+  for (auto& [path, entry] : files) entry.encoded_size = vofont::entry_encoded_size(entry).value();
+  const std::string text = vofont::encode_cache(files).value();
+
+  // The writer's own layout, compact or indented, is read in one pass to the same files.
+  const std::string pretty = Json::parse(text).dump(2);
+  std::string escaped = text;  // "é" and the emoji spelled as escapes
+  escaped.replace(escaped.find("\xC3\xA9"), 2, "\\u00E9");
+  escaped.replace(escaped.find("\xF0\x9F\x98\x80"), 4, "\\ud83d\\ude00");
+  for (const std::string& t : std::vector<std::string>{text, pretty, escaped}) {
+    ASSERT_TRUE(vofont::read_written_cache(t, vofont::cache_policy())) << t;
+    const auto loaded = vofont::load_cache_text(t);
+    EXPECT_EQ(loaded.warning, std::nullopt);
+    EXPECT_EQ(loaded.files, files);
+    expect_same_load(loaded, vofont::load_cache_text(general_route(t)), "layout");
+  }
+
+  // Every single-byte change decides the same way on both routes: same files, same warning.
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    for (const char c : {'1', '-', '"', ' ', 'e', '\x80'}) {
+      if (text[i] == c) continue;
+      std::string changed = text;
+      changed[i] = c;
+      expect_same_load(vofont::load_cache_text(changed), vofont::load_cache_text(general_route(changed)),
+                       "byte " + std::to_string(i) + " -> " + std::string(1, c));
+    }
+  }
 }
