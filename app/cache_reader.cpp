@@ -318,16 +318,21 @@ Names read_names(Reader& r, NameBudget& budget) {
   std::vector<std::optional<std::uint32_t>> fields;
   list(r, [&] { fields.push_back(or_null(r, [&] { return integer<std::uint32_t>(r); })); });
   r.next("localized");
+  if (fields.size() != Names::kFieldCount) decline();
+  // The budget is checked at every reference, before the string is copied: a few long strings
+  // referenced many times must not be multiplied in memory.
   std::vector<LocalizedName> localized;
   std::uint64_t sum = 0;
   auto ref = [&](std::uint32_t index) -> const std::string& {
     if (index >= table.size()) decline();
     sum += table[index].size();
+    if (sum > kCacheFaceNameBytes || budget.total + sum > kCacheTotalNameBytes) decline();
     return table[index];
   };
   for (const auto& f : fields)
     if (f) ref(*f);
   list(r, [&] {
+    if (localized.size() == kCacheNameRecordLimit) decline();
     r.punct('[');
     const auto language = integer<std::uint32_t>(r);
     r.punct(',');
@@ -339,9 +344,6 @@ Names read_names(Reader& r, NameBudget& budget) {
   });
   r.punct('}');
   budget.total += sum;
-  if (fields.size() != Names::kFieldCount || localized.size() > kCacheNameRecordLimit ||
-      sum > kCacheFaceNameBytes || budget.total > kCacheTotalNameBytes)
-    decline();
 
   Names names;
   names.localized = std::move(localized);

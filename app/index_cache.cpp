@@ -419,20 +419,19 @@ std::expected<Stamp, storage::IoError> read_stamp(const fs::path& path) {
 }
 
 std::uint64_t count_json_nodes(std::string_view text) {
+  // Runs over every byte of the file before anything else: strings are skipped in a tight loop.
   std::uint64_t n = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') {
-        in_string = false;
-        ++n;
-      }
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char c = *p++;
+    if (c == '[' || c == '{' || c == ',') {
+      ++n;
     } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{' || c == ',') {
+      // Inside a string until its closing quote; a backslash escapes the next byte.
+      while (p < end && *p != '"') p += (*p == '\\' && end - p > 1) ? 2 : 1;
+      if (p >= end) break;  // never closed: not counted
+      ++p;
       ++n;
     }
   }
