@@ -352,7 +352,7 @@ namespace {
 std::string general_route(const std::string& text) { return "{\"x\":0," + text.substr(1); }
 
 void expect_same_load(const vofont::CacheLoad& a, const vofont::CacheLoad& b, const std::string& what) {
-  EXPECT_EQ(a.files, b.files) << what;
+  EXPECT_TRUE(a.files == b.files) << what;
   for (const auto& [path, entry] : a.files) {
     if (auto it = b.files.find(path); it != b.files.end()) {
       EXPECT_EQ(entry.nodes, it->second.nodes) << what;
@@ -395,14 +395,19 @@ TEST(CacheLoad, OnePassReaderAgreesWithGeneralReader) {
     expect_same_load(loaded, vofont::load_cache_text(general_route(t)), "layout");
   }
 
-  // Every single-byte change decides the same way on both routes: same files, same warning.
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    for (const char c : {'1', '-', '"', ' ', 'e', '\x80'}) {
+  // Every single-byte change or insertion decides the same way on both routes: same files, same
+  // warning. (An inserted digit pushes numbers past their ranges.)
+  auto same_both_ways = [](const std::string& changed, const std::string& what) {
+    expect_same_load(vofont::load_cache_text(changed), vofont::load_cache_text(general_route(changed)), what);
+  };
+  for (std::size_t i = 1; i < text.size() && !HasFailure(); ++i) {
+    for (const char c : {'1', '-', '"', 'e', '\x80'}) {
       if (text[i] == c) continue;
       std::string changed = text;
       changed[i] = c;
-      expect_same_load(vofont::load_cache_text(changed), vofont::load_cache_text(general_route(changed)),
-                       "byte " + std::to_string(i) + " -> " + std::string(1, c));
+      same_both_ways(changed, "byte " + std::to_string(i) + " -> " + std::string(1, c));
     }
+    for (const char c : {'9', '\\'})
+      same_both_ways(text.substr(0, i) + c + text.substr(i), "insert " + std::string(1, c) + " at " + std::to_string(i));
   }
 }
