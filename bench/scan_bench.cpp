@@ -112,11 +112,12 @@ int main(int argc, char** argv) {
               << walk_start << " ms, end at " << ms_since(t) << " ms\n";
   }
 
-  // A synthetic cache of 20,000 faces, each as small as a record gets (the file's node and
-  // size limits leave about 100 JSON nodes and 1.6 KB per face).
-  {
+  // A synthetic cache of 20,000 faces, each as small as a record gets. Even so a face costs
+  // about 170 JSON nodes, so 20,000 of them pass the node limit and the load refuses them at the
+  // pre-scan; the largest synthetic cache within the limit is loaded as well.
+  auto synthetic = [](int count) {
     vofont::CacheFiles files;
-    for (int i = 0; i < 20'000; ++i) {
+    for (int i = 0; i < count; ++i) {
       const fs::path p = "/synthetic/font-" + std::to_string(i) + ".ttf";
       vofont::CachedFile f;
       vo::fontindex::FaceRecord r;
@@ -132,15 +133,20 @@ int main(int argc, char** argv) {
       f.encoded_size = vofont::entry_encoded_size(f).value_or(0);
       files.emplace(p, std::move(f));
     }
-    auto text = vofont::encode_cache(files);
-    if (text) {
-      const auto t = Clock::now();
-      auto loaded = vofont::load_cache_text(*text);
-      std::cout << "synthetic cache: " << text->size() << " bytes, " << vofont::count_json_nodes(*text)
-                << " nodes, " << loaded.files.size() << " files loaded in " << ms_since(t) << " ms"
-                << (loaded.warning ? ", warning: " + *loaded.warning : std::string()) << "\n";
-    }
-  }
+    return vofont::encode_cache(files).value_or(std::string());
+  };
+  auto load_synthetic = [](const std::string& text) {
+    const auto t = Clock::now();
+    auto loaded = vofont::load_cache_text(text);
+    std::cout << "synthetic cache: " << text.size() << " bytes, " << vofont::count_json_nodes(text)
+              << " nodes, " << loaded.files.size() << " files loaded in " << ms_since(t) << " ms"
+              << (loaded.warning ? ", warning: " + *loaded.warning : std::string()) << "\n";
+  };
+  const std::string full = synthetic(20'000);
+  load_synthetic(full);
+  const std::uint64_t nodes = vofont::count_json_nodes(full);
+  if (nodes > vofont::kCacheNodeLimit)
+    load_synthetic(synthetic(static_cast<int>(20'000 * (vofont::kCacheNodeLimit - 1'000) / nodes)));
   fs::remove_all(tmp);
   return 0;
 }
