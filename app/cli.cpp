@@ -4,9 +4,9 @@
 #include <iostream>
 #include <optional>
 
-#include "index_fonts.h"
-#include "app.h"
-#include "scan_cmd.h"
+#include "commands/index_fonts.h"
+#include "ui/app.h"
+#include "commands/scan_cmd.h"
 #include "vo/gui/window.h"
 
 namespace vofont {

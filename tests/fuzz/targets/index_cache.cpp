@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "index_cache.h"
+#include "library/index_cache.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "index_cache.h"
+#include "library/index_cache.h"
 #include "vo/fontindex/parser.h"
 #include "vo/fontindex/record_wire.h"
 

@@ -1,0 +1,143 @@
+#include "commands/index_fonts.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "vo/fontindex/parser.h"
+#include "vo/fontindex/index.h"
+#include "vo/fontindex/record_wire.h"
+
+namespace vofont {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fi = vo::fontindex;
+using Json = nlohmann::ordered_json;
+
+std::string dump(const Json& j, int indent) {
+  return j.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+// A value in two-blank pretty form as it appears at depth 2 of the report (an element of
+// "faces" or "skipped"), written in place rather than indented afterwards.
+std::string element(const Json& j) {
+  std::string out;
+  nlohmann::detail::serializer<Json> s(nlohmann::detail::output_adapter<char>(out), ' ',
+                                       Json::error_handler_t::replace);
+  s.dump(j, true, false, 2, 4);
+  return out;
+}
+
+// What one file contributes: its faces, already written as array elements, or a skip entry.
+struct FileResult {
+  std::vector<std::string> faces;
+  std::optional<std::string> skipped;
+};
+
+FileResult index_file(const fs::path& path) {
+  FileResult r;
+  auto faces = fi::parse_font_file(path);
+  auto skip = [&](const std::string& reason) {
+    Json s;
+    s["path"] = path.string();
+    s["reason"] = reason;
+    r.faces.clear();
+    r.skipped = element(s);
+  };
+  if (!faces) {
+    skip(faces.error().message());
+    return r;
+  }
+  for (const auto& face : *faces) {
+    auto j = fi::record_to_json(face);
+    if (!j) {
+      skip(j.error().message());
+      return r;
+    }
+    r.faces.push_back(element(*j));
+  }
+  return r;
+}
+
+}  // namespace
+
+int run_index_fonts(const std::string& dir, std::ostream& out, std::ostream& err,
+                    unsigned threads) {
+  auto paths = fi::font_paths(dir, true);
+  if (!paths) {
+    err << "Cannot index fonts: " << paths.error().message() << '\n';
+    return 2;
+  }
+  const std::size_t n = paths->size();
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
+
+  // Workers parse files in any order; this thread writes them in path order. A worker does
+  // not run further ahead of the writer than `window` files, which bounds the memory held.
+  const std::size_t window = std::size_t{threads} * 4 + 16;
+  std::vector<std::optional<FileResult>> results(n);
+  std::mutex mu;
+  std::condition_variable ready, room;
+  std::size_t written = 0;
+  std::atomic<std::size_t> next{0};
+
+  auto work = [&] {
+    while (true) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= n) return;
+      {
+        std::unique_lock lock(mu);
+        room.wait(lock, [&] { return i < written + window; });
+      }
+      FileResult r = index_file((*paths)[i]);
+      {
+        std::lock_guard lock(mu);
+        results[i] = std::move(r);
+      }
+      ready.notify_all();
+    }
+  };
+  std::vector<std::jthread> pool;
+  pool.reserve(threads);
+  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+
+  out << "{\n  \"root\": " << dump(Json(dir), -1) << ",\n  \"files\": " << n
+      << ",\n  \"faces\": [";
+  std::vector<std::string> skipped;
+  bool first_face = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    FileResult r;
+    {
+      std::unique_lock lock(mu);
+      ready.wait(lock, [&] { return results[i].has_value(); });
+      r = std::move(*results[i]);
+      results[i].reset();
+      written = i + 1;
+    }
+    room.notify_all();
+    for (const auto& face : r.faces) {
+      out << (first_face ? "\n    " : ",\n    ") << face;
+      first_face = false;
+    }
+    if (r.skipped) skipped.push_back(std::move(*r.skipped));
+  }
+  pool.clear();
+  out << (first_face ? "]" : "\n  ]") << ",\n  \"skipped\": [";
+  for (std::size_t i = 0; i < skipped.size(); ++i)
+    out << (i ? ",\n    " : "\n    ") << skipped[i];
+  out << (skipped.empty() ? "]" : "\n  ]") << "\n}\n";
+  out.flush();
+  return 0;
+}
+
+}  // namespace vofont

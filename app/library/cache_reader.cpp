@@ -1,0 +1,636 @@
+#include "library/cache_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "vo/base/utf8.h"
+#include "vo/fontindex/names_wire.h"
+#include "vo/fonts/styles.h"
+
+namespace vofont {
+namespace {
+
+using namespace vo::fontindex;
+
+// Thrown at the first byte that strays from the written layout; the caller then falls back.
+struct Decline {};
+[[noreturn]] void decline() { throw Decline{}; }
+
+// UTF-8 as strict JSON parsers take it: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool valid_utf8(const char* begin, const char* end) {
+  auto s = reinterpret_cast<const unsigned char*>(begin);
+  const auto e = reinterpret_cast<const unsigned char*>(end);
+  while (s < e) {
+    const unsigned c = *s;
+    if (c < 0x80) {
+      ++s;
+      continue;
+    }
+    int n = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) n = 1;
+    else if (c == 0xE0) n = 2, lo = 0xA0;
+    else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) n = 2;
+    else if (c == 0xED) n = 2, hi = 0x9F;
+    else if (c == 0xF0) n = 3, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) n = 3;
+    else if (c == 0xF4) n = 3, hi = 0x8F;
+    else return false;
+    if (e - s <= n || s[1] < lo || s[1] > hi) return false;
+    for (int k = 2; k <= n; ++k)
+      if (s[k] < 0x80 || s[k] > 0xBF) return false;
+    s += n + 1;
+  }
+  return true;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// A number token, typed as the general JSON reader types it.
+struct Number {
+  enum class Kind { Unsigned, Negative, Float } kind = Kind::Unsigned;
+  std::uint64_t u = 0;
+  std::int64_t i = 0;
+  double d = 0;
+};
+
+// Tokens of the text, counting nodes as count_json_nodes does: every "[", "{" and ",", and
+// every string.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  std::uint64_t nodes() const { return nodes_; }
+
+  char peek() {
+    ws();
+    return p_ < end_ ? *p_ : '\0';
+  }
+  void punct(char c) {
+    ws();
+    if (p_ == end_ || *p_ != c) decline();
+    ++p_;
+    if (c == '[' || c == '{' || c == ',') ++nodes_;
+  }
+  bool maybe(char c) {
+    if (peek() != c) return false;
+    punct(c);
+    return true;
+  }
+  void finish() {
+    ws();
+    if (p_ != end_) decline();
+  }
+
+  // `"name":`, the key written plainly; false (nothing read) for any other key.
+  bool key_if(std::string_view name) {
+    ws();
+    if (static_cast<std::size_t>(end_ - p_) < name.size() + 2 || p_[0] != '"' ||
+        std::memcmp(p_ + 1, name.data(), name.size()) != 0 || p_[name.size() + 1] != '"')
+      return false;
+    p_ += name.size() + 2;
+    ++nodes_;
+    punct(':');
+    return true;
+  }
+  void key(std::string_view name) {
+    if (!key_if(name)) decline();
+  }
+  // The next member of an object: `,"name":`.
+  void next(std::string_view name) {
+    punct(',');
+    key(name);
+  }
+
+  std::string string() {
+    ws();
+    if (p_ == end_ || *p_ != '"') decline();
+    ++p_;
+    std::string out;
+    for (;;) {
+      const char* run = p_;
+      while (p_ < end_ && static_cast<unsigned char>(*p_) >= 0x20 && *p_ != '"' && *p_ != '\\') ++p_;
+      if (!valid_utf8(run, p_)) decline();
+      out.append(run, p_);
+      if (p_ == end_) decline();
+      const char c = *p_++;
+      if (c == '"') break;
+      if (c != '\\' || p_ == end_) decline();  // a raw control character, or a cut escape
+      switch (*p_++) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': append_utf8(out, escaped()); break;
+        default: decline();
+      }
+    }
+    ++nodes_;
+    return out;
+  }
+
+  Number number() {
+    ws();
+    const char* start = p_;
+    const bool negative = p_ < end_ && *p_ == '-';
+    if (negative) ++p_;
+    if (!digits()) decline();
+    if (start[negative ? 1 : 0] == '0' && p_ - start > (negative ? 2 : 1)) decline();  // leading zero
+    bool fraction = false;
+    if (p_ < end_ && *p_ == '.') {
+      ++p_;
+      if (!digits()) decline();
+      fraction = true;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (!digits()) decline();
+      fraction = true;
+    }
+    Number n;
+    std::from_chars_result r{};
+    if (fraction) {
+      n.kind = Number::Kind::Float;
+      r = std::from_chars(start, p_, n.d);
+    } else if (negative) {
+      n.kind = Number::Kind::Negative;
+      r = std::from_chars(start, p_, n.i);
+    } else {
+      r = std::from_chars(start, p_, n.u);
+    }
+    if (r.ec != std::errc{} || r.ptr != p_) decline();  // out of range: leave it to the general reader
+    return n;
+  }
+
+  bool null() {
+    if (peek() != 'n') return false;
+    literal("null");
+    return true;
+  }
+  bool boolean() {
+    if (peek() == 't') {
+      literal("true");
+      return true;
+    }
+    literal("false");
+    return false;
+  }
+
+ private:
+  void ws() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+  }
+  bool digits() {
+    const char* start = p_;
+    while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    return p_ != start;
+  }
+  void literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
+      decline();
+    p_ += word.size();
+  }
+  char32_t hex4() {
+    if (end_ - p_ < 4) decline();
+    char32_t v = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = *p_++;
+      v <<= 4;
+      if (c >= '0' && c <= '9') v |= static_cast<char32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f') v |= static_cast<char32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') v |= static_cast<char32_t>(c - 'A' + 10);
+      else decline();
+    }
+    return v;
+  }
+  // After "\u": one code point, a surrogate pair joined; a lone surrogate or NUL declines.
+  char32_t escaped() {
+    const char32_t hi = hex4();
+    if (hi == 0 || (hi >= 0xDC00 && hi <= 0xDFFF)) decline();
+    if (hi < 0xD800 || hi > 0xDBFF) return hi;
+    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') decline();
+    p_ += 2;
+    const char32_t lo = hex4();
+    if (lo < 0xDC00 || lo > 0xDFFF) decline();
+    return 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00);
+  }
+
+  const char* p_;
+  const char* end_;
+  std::uint64_t nodes_ = 0;
+};
+
+// --- typed values, accepting exactly what the record reader accepts --------------------------
+
+template <typename T>
+T integer(const Number& n) {
+  if (n.kind == Number::Kind::Unsigned && n.u <= static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+    return static_cast<T>(n.u);
+  if (n.kind == Number::Kind::Negative && n.i >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+      n.i <= 0)
+    return static_cast<T>(n.i);
+  decline();
+}
+template <typename T>
+T integer(Reader& r) {
+  return integer<T>(r.number());
+}
+
+// The cache file's own numbers: unsigned integers only.
+std::uint64_t plain_unsigned(Reader& r, std::uint64_t max) {
+  const Number n = r.number();
+  if (n.kind != Number::Kind::Unsigned || n.u > max) decline();
+  return n.u;
+}
+
+float real(Reader& r) {
+  const Number n = r.number();
+  double d = n.d;
+  if (n.kind == Number::Kind::Unsigned) d = static_cast<double>(n.u);
+  if (n.kind == Number::Kind::Negative) d = static_cast<double>(n.i);
+  const float f = static_cast<float>(d);
+  if (!std::isfinite(f)) decline();
+  return f;
+}
+
+template <typename E>
+E spelling(Reader& r, std::optional<E> (*parse)(std::string_view)) {
+  auto v = parse(r.string());
+  if (!v) decline();
+  return *v;
+}
+
+template <typename F>
+auto or_null(Reader& r, F&& read) -> std::optional<decltype(read())> {
+  if (r.null()) return std::nullopt;
+  return read();
+}
+
+// `[a,b,...]`, each element read by `each`.
+template <typename F>
+void list(Reader& r, F&& each) {
+  r.punct('[');
+  if (r.maybe(']')) return;
+  do each();
+  while (r.maybe(','));
+  r.punct(']');
+}
+
+std::vector<std::string> strings(Reader& r) {
+  std::vector<std::string> out;
+  list(r, [&] { out.push_back(r.string()); });
+  return out;
+}
+
+// Decoded name bytes of the whole file so far, bounded as the load's name pre-check bounds them.
+struct NameBudget {
+  std::uint64_t total = 0;
+};
+
+Names read_names(Reader& r, NameBudget& budget) {
+  r.punct('{');
+  r.key("strings");
+  const std::vector<std::string> table = strings(r);
+  r.next("fields");
+  std::vector<std::optional<std::uint32_t>> fields;
+  list(r, [&] { fields.push_back(or_null(r, [&] { return integer<std::uint32_t>(r); })); });
+  r.next("localized");
+  if (fields.size() != Names::kFieldCount) decline();
+  // The budget is checked at every reference, before the string is copied: a few long strings
+  // referenced many times must not be multiplied in memory.
+  std::vector<LocalizedName> localized;
+  std::uint64_t sum = 0;
+  auto ref = [&](std::uint32_t index) -> const std::string& {
+    if (index >= table.size()) decline();
+    sum += table[index].size();
+    if (sum > kCacheFaceNameBytes || budget.total + sum > kCacheTotalNameBytes) decline();
+    return table[index];
+  };
+  for (const auto& f : fields)
+    if (f) ref(*f);
+  list(r, [&] {
+    if (localized.size() == kCacheNameRecordLimit) decline();
+    r.punct('[');
+    const auto language = integer<std::uint32_t>(r);
+    r.punct(',');
+    const auto id = integer<std::uint16_t>(r);
+    r.punct(',');
+    const auto value = integer<std::uint32_t>(r);
+    r.punct(']');
+    localized.push_back({ref(language), id, ref(value)});
+  });
+  r.punct('}');
+  budget.total += sum;
+
+  Names names;
+  names.localized = std::move(localized);
+  auto slots = names.fields();
+  for (std::size_t i = 0; i < Names::kFieldCount; ++i)
+    if (fields[i]) *slots[i] = table[*fields[i]];
+  return names;
+}
+
+LanguageSupport read_language(Reader& r) {
+  r.punct('[');
+  LanguageSupport l{r.string(), Grade::Full, {}};
+  r.punct(',');
+  l.grade = spelling(r, grade_from_string);
+  const bool partial_shape = r.maybe(',');
+  if (partial_shape) {
+    list(r, [&] {
+      const std::string s = r.string();
+      const auto d = vo::base::decode_utf8(s);
+      if (s.empty() || d.len != s.size()) decline();  // exactly one character
+      l.missing.push_back(d.cp);
+    });
+  }
+  r.punct(']');
+  if (partial_shape != (l.grade == Grade::Partial) || l.missing.size() > kMaxMissingChars) decline();
+  return l;
+}
+
+FaceRecord read_face(Reader& r, NameBudget& budget) {
+  FaceRecord f;
+  r.punct('{');
+  r.key("id");
+  r.punct('{');
+  r.key("sha256");
+  std::size_t bytes = 0;
+  list(r, [&] {
+    if (bytes == f.id.sha256.size()) decline();
+    f.id.sha256[bytes++] = integer<std::uint8_t>(r);
+  });
+  if (bytes != f.id.sha256.size()) decline();
+  r.next("index");
+  f.id.index = integer<std::uint32_t>(r);
+  r.punct('}');
+  r.next("path");
+  f.path = r.string();
+  r.next("format");
+  f.format = spelling(r, font_format_from_string);
+  r.next("cmap_kind");
+  if (r.peek() == '"') {
+    const std::string kind = r.string();
+    if (kind == "Unicode") f.cmap_kind = CmapKind::unicode();
+    else if (kind == "Symbol") f.cmap_kind = CmapKind::symbol();
+    else decline();
+  } else {
+    r.punct('{');
+    r.key("LegacyCodepage");
+    f.cmap_kind = CmapKind::legacy_codepage(integer<std::uint16_t>(r));
+    r.punct('}');
+  }
+  r.next("names");
+  f.names = read_names(r, budget);
+  r.next("weight");
+  f.weight = integer<std::uint16_t>(r);
+  r.next("width");
+  f.width = integer<std::uint16_t>(r);
+  r.next("slope");
+  f.slope = spelling(r, slope_from_string);
+  r.next("axes");
+  list(r, [&] {
+    Axis a;
+    r.punct('{');
+    r.key("tag");
+    a.tag = r.string();
+    r.next("min");
+    a.min = real(r);
+    r.next("default");
+    a.default_ = real(r);
+    r.next("max");
+    a.max = real(r);
+    r.next("name");
+    a.name = or_null(r, [&] { return r.string(); });
+    r.punct('}');
+    f.axes.push_back(std::move(a));
+  });
+  r.next("instances");
+  list(r, [&] {
+    Instance in;
+    r.punct('{');
+    r.key("name");
+    in.name = or_null(r, [&] { return r.string(); });
+    r.next("postscript");
+    in.postscript = or_null(r, [&] { return r.string(); });
+    r.next("coordinates");
+    list(r, [&] { in.coordinates.push_back(real(r)); });
+    r.punct('}');
+    f.instances.push_back(std::move(in));
+  });
+  auto i16 = [&] { return integer<std::int16_t>(r); };
+  auto u16 = [&] { return integer<std::uint16_t>(r); };
+  r.next("metrics");
+  r.punct('{');
+  r.key("upm");
+  f.metrics.upm = u16();
+  r.next("ascender");
+  f.metrics.ascender = i16();
+  r.next("descender");
+  f.metrics.descender = i16();
+  r.next("line_gap");
+  f.metrics.line_gap = i16();
+  r.next("x_height");
+  f.metrics.x_height = or_null(r, i16);
+  r.next("cap_height");
+  f.metrics.cap_height = or_null(r, i16);
+  r.punct('}');
+  r.punct(',');
+  if (r.key_if("preview_metrics")) {
+    f.preview_metrics = or_null(r, [&] {
+      PreviewMetrics p;
+      r.punct('{');
+      r.key("hhea_ascender");
+      p.hhea_ascender = i16();
+      r.next("hhea_descender");
+      p.hhea_descender = i16();
+      r.next("typo_ascender");
+      p.typo_ascender = or_null(r, i16);
+      r.next("typo_descender");
+      p.typo_descender = or_null(r, i16);
+      r.next("win_ascent");
+      p.win_ascent = or_null(r, u16);
+      r.next("win_descent");
+      p.win_descent = or_null(r, u16);
+      r.next("latin_body");
+      p.latin_body = or_null(r, u16);
+      r.next("arabic_body");
+      p.arabic_body = or_null(r, u16);
+      r.punct('}');
+      return p;
+    });
+    r.punct(',');
+  }
+  r.key("fs_type");
+  r.punct('{');
+  r.key("raw");
+  f.fs_type.raw = u16();
+  r.next("embedding");
+  f.fs_type.embedding = spelling(r, embedding_from_string);
+  r.next("no_subsetting");
+  f.fs_type.no_subsetting = r.boolean();
+  r.next("bitmap_only");
+  f.fs_type.bitmap_only = r.boolean();
+  r.punct('}');
+  r.next("glyph_count");
+  f.glyph_count = integer<std::uint32_t>(r);
+  r.next("tables");
+  list(r, [&] {
+    Table t;
+    r.punct('[');
+    t.tag = r.string();
+    r.punct(',');
+    t.checksum = integer<std::uint32_t>(r);
+    r.punct(',');
+    t.offset = integer<std::uint32_t>(r);
+    r.punct(',');
+    t.length = integer<std::uint32_t>(r);
+    r.punct(']');
+    f.tables.push_back(std::move(t));
+  });
+  r.next("features");
+  r.punct('{');
+  r.key("gsub");
+  f.features.gsub = strings(r);
+  r.next("gpos");
+  f.features.gpos = strings(r);
+  r.punct('}');
+  r.next("color");
+  list(r, [&] { f.color.push_back(spelling(r, color_tech_from_string)); });
+  r.next("hinted");
+  f.hinted = r.boolean();
+  r.next("scripts");
+  list(r, [&] {
+    ScriptCoverage s;
+    r.punct('[');
+    s.script = r.string();
+    r.punct(',');
+    s.covered = integer<std::uint32_t>(r);
+    r.punct(',');
+    s.total = integer<std::uint32_t>(r);
+    r.punct(',');
+    s.grade = spelling(r, grade_from_string);
+    r.punct(']');
+    f.scripts.push_back(std::move(s));
+  });
+  r.next("languages");
+  list(r, [&] { f.languages.push_back(read_language(r)); });
+  r.next("arabic");
+  f.arabic = or_null(r, [&] {
+    ArabicReadiness a;
+    r.punct('{');
+    r.key("joining");
+    a.joining = r.boolean();
+    r.next("rlig");
+    a.rlig = r.boolean();
+    r.next("mark");
+    a.mark = r.boolean();
+    r.next("init_medi_fina");
+    a.init_medi_fina = r.boolean();
+    r.next("verdict");
+    a.verdict = spelling(r, arabic_verdict_from_string);
+    r.punct('}');
+    return a;
+  });
+  r.next("arabic_style");
+  f.arabic_style = or_null(r, [&] { return spelling(r, vo::fonts::arabic_style_from_string); });
+  r.next("file_size");
+  f.file_size = integer<std::uint64_t>(r);
+  r.next("created");
+  f.created = integer<std::int64_t>(r);
+  r.next("modified");
+  f.modified = integer<std::int64_t>(r);
+  r.punct('}');
+  return f;
+}
+
+CachedFile read_file(Reader& r, NameBudget& budget) {
+  const std::uint64_t start = r.nodes();
+  CachedFile f;
+  r.punct('{');
+  r.key("stamp");
+  r.punct('{');
+  r.key("size");
+  f.stamp.size = plain_unsigned(r, UINT64_MAX);
+  r.next("modified_secs");
+  f.stamp.modified_secs = plain_unsigned(r, UINT64_MAX);
+  r.next("modified_nanos");
+  f.stamp.modified_nanos = static_cast<std::uint32_t>(plain_unsigned(r, UINT32_MAX));
+  r.punct('}');
+  r.next("faces");
+  list(r, [&] { f.faces.push_back(read_face(r, budget)); });
+  r.next("partial_missing");
+  list(r, [&] {
+    PartialMissing pairs;
+    list(r, [&] {
+      r.punct('[');
+      std::string code = r.string();
+      r.punct(',');
+      pairs.emplace_back(std::move(code), r.string());
+      r.punct(']');
+    });
+    f.partial_missing.push_back(std::move(pairs));
+  });
+  r.next("encoded_size");
+  f.encoded_size = plain_unsigned(r, UINT64_MAX);
+  r.punct('}');
+  f.nodes = r.nodes() - start;
+  return f;
+}
+
+}  // namespace
+
+std::optional<CacheFiles> read_written_cache(std::string_view text, const std::string& policy) {
+  try {
+    Reader r(text);
+    r.punct('{');
+    r.key("schema");
+    if (plain_unsigned(r, UINT64_MAX) != kCacheSchema) decline();
+    r.next("policy");
+    if (r.string() != policy) decline();
+    r.next("files");
+    r.punct('{');
+    CacheFiles files;
+    NameBudget budget;
+    if (!r.maybe('}')) {
+      do {
+        std::filesystem::path path = r.string();
+        r.punct(':');
+        const std::size_t before = files.size();
+        files.emplace_hint(files.end(), std::move(path), read_file(r, budget));
+        if (files.size() == before) decline();  // the same path twice
+      } while (r.maybe(','));
+      r.punct('}');
+    }
+    r.punct('}');
+    r.finish();
+    return files;
+  } catch (const Decline&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace vofont

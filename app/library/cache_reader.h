@@ -1,0 +1,18 @@
+#pragma once
+// One-pass reader of the font-index cache in the layout save_cache writes.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "library/index_cache.h"
+
+namespace vofont {
+
+// The files of a cache text laid out exactly as the writer lays it out (its key order, no
+// unknown keys, the given schema-2 policy, names within the load's budget), read straight into
+// records with no intermediate document. Nothing for any other text, valid or not: the general
+// load then finds and reports the problem, so the outcome never depends on which reader ran.
+// Every entry's `nodes` is set; the checks that follow decoding are left to the caller.
+std::optional<CacheFiles> read_written_cache(std::string_view text, const std::string& policy);
+
+}  // namespace vofont

@@ -1,0 +1,563 @@
+#include "library/index_cache.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
+#include "library/cache_reader.h"
+#include "vo/base/utf8.h"
+#include "vo/fontindex/limits.h"
+#include "vo/fontindex/record_wire.h"
+#include "vo/langs/catalogue.h"
+
+namespace vofont {
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using Doc = nlohmann::ordered_json;
+using vo::fontindex::FaceRecord;
+
+namespace {
+
+// Bumped whenever the app changes what it stores per face.
+constexpr const char* kCacheGeneration = "vofont-app-6-preview-metrics";
+constexpr const char* kFontIndexVersion = "vo-fontindex-0.1.0";
+
+// A duration as "5s", "1.5s", "250ms", "10µs" or "7ns".
+std::string duration_text(std::chrono::nanoseconds d) {
+  const auto ns = static_cast<std::uint64_t>(d.count() < 0 ? 0 : d.count());
+  auto fmt = [](std::uint64_t whole, std::uint64_t frac, int digits, const char* unit) {
+    std::string s = std::to_string(whole);
+    if (frac != 0) {
+      std::string f = std::to_string(frac);
+      f.insert(0, static_cast<std::size_t>(digits) - f.size(), '0');
+      while (f.back() == '0') f.pop_back();
+      s += "." + f;
+    }
+    return s + unit;
+  };
+  if (ns >= 1'000'000'000) return fmt(ns / 1'000'000'000, ns % 1'000'000'000, 9, "s");
+  if (ns >= 1'000'000) return fmt(ns / 1'000'000, ns % 1'000'000, 6, "ms");
+  if (ns >= 1'000) return fmt(ns / 1'000, ns % 1'000, 3, "µs");
+  return fmt(ns, 0, 0, "ns");
+}
+
+std::string limits_text(const vo::fontindex::Limits& l) {
+  return "Limits { max_file_bytes: " + std::to_string(l.max_file_bytes) +
+         ", max_tables: " + std::to_string(l.max_tables) +
+         ", max_glyphs: " + std::to_string(l.max_glyphs) +
+         ", max_lookup_nesting: " + std::to_string(l.max_lookup_nesting) +
+         ", wall_clock_budget: " + duration_text(l.wall_clock_budget) +
+         ", max_faces: " + std::to_string(l.max_faces) +
+         ", max_name_records: " + std::to_string(l.max_name_records) +
+         ", max_work_items: " + std::to_string(l.max_work_items) +
+         ", max_metadata_bytes: " + std::to_string(l.max_metadata_bytes) + " }";
+}
+
+const char* kNodeWarning = "The font cache exceeds its metadata-node limit; rebuilding it";
+const char* kNameRecordWarning = "The font cache exceeds its name-record limit; rebuilding it";
+const char* kNameBytesWarning = "The font cache exceeds its decoded-name limit; rebuilding it";
+const char* kPolicyWarning = "The font cache uses an older parser policy; rebuilding it";
+const char* kFileCountWarning = "The font cache exceeds its file-count limit; rebuilding it";
+const char* kFaceCountWarning = "The font cache exceeds its face-count limit; rebuilding it";
+const char* kInconsistentWarning = "The font cache is inconsistent; rebuilding it";
+
+CacheLoad fail(std::string warning) { return CacheLoad{{}, std::move(warning)}; }
+CacheLoad invalid(const std::string& message) {
+  return fail("The font cache is invalid; rebuilding it: " + message);
+}
+
+// --- generic document ----------------------------------------------------------------------
+
+// Builds the generic document, refusing a key given twice in one object and nesting deeper
+// than the record reader allows. An object's members are gathered in a plain vector and
+// moved into the object when it closes: growing the ordered map itself would copy every
+// member (its keys are const) and search it linearly for each new key.
+class DocumentBuilder {
+ public:
+  explicit DocumentBuilder(Doc& root) : root_(root) {}
+
+  bool null() { return put(nullptr); }
+  bool boolean(bool v) { return put(v); }
+  bool number_integer(Doc::number_integer_t v) { return put(v); }
+  bool number_unsigned(Doc::number_unsigned_t v) { return put(v); }
+  bool number_float(Doc::number_float_t v, const Doc::string_t&) { return put(v); }
+  bool string(Doc::string_t& v) { return put(std::move(v)); }
+  bool binary(Doc::binary_t&) { return fail("binary values are not JSON"); }
+  bool start_object(std::size_t) { return open(Doc::value_t::object); }
+  bool start_array(std::size_t) { return open(Doc::value_t::array); }
+  bool end_object() {
+    Open& top = stack_.back();
+    auto& obj = top.value->get_ref<Doc::object_t&>();
+    obj.reserve(top.members.size());
+    for (auto& [k, v] : top.members) obj.emplace_back(std::move(k), std::move(v));
+    stack_.pop_back();
+    return true;
+  }
+  bool end_array() {
+    stack_.pop_back();
+    return true;
+  }
+  bool key(Doc::string_t& k) {
+    Open& top = stack_.back();
+    if (top.seen) {
+      if (!top.seen->insert(k).second) return duplicate(k);
+    } else {
+      for (const auto& m : top.members)
+        if (m.first == k) return duplicate(k);
+      if (top.members.size() >= kLinearKeys) {
+        top.seen.emplace();
+        for (const auto& m : top.members) top.seen->insert(m.first);
+        top.seen->insert(k);
+      }
+    }
+    top.members.emplace_back(k, Doc());
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) {
+    return fail(e.what());
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  static constexpr std::size_t kLinearKeys = 32;
+
+  struct Open {
+    Doc* value;                                           // the container being built
+    std::vector<std::pair<std::string, Doc>> members;     // objects: members so far
+    std::optional<std::unordered_set<std::string>> seen;  // keys, once there are many
+  };
+
+  // Where the next value goes; a child is complete before its parent gets another member.
+  template <typename V>
+  Doc* place(V&& v) {
+    if (stack_.empty()) {
+      root_ = Doc(std::forward<V>(v));
+      return &root_;
+    }
+    Open& top = stack_.back();
+    if (top.value->is_array()) {
+      auto& arr = top.value->get_ref<Doc::array_t&>();
+      arr.emplace_back(std::forward<V>(v));
+      return &arr.back();
+    }
+    Doc& slot = top.members.back().second;
+    slot = Doc(std::forward<V>(v));
+    return &slot;
+  }
+  template <typename V>
+  bool put(V&& v) {
+    place(std::forward<V>(v));
+    return true;
+  }
+  bool open(Doc::value_t type) {
+    if (stack_.size() >= vo::fontindex::kMaxJsonDepth) return fail("recursion limit exceeded");
+    Doc* value = place(Doc(type));
+    stack_.push_back(Open{value, {}, std::nullopt});
+    return true;
+  }
+  bool duplicate(const std::string& k) { return fail("duplicate field `" + k + "`"); }
+  bool fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+    return false;
+  }
+
+  Doc& root_;
+  std::vector<Open> stack_;
+  std::string error_;
+};
+
+std::expected<Doc, std::string> parse_document(std::string_view text) {
+  Doc root;
+  DocumentBuilder builder(root);
+  bool ok = false;
+  try {
+    ok = Doc::sax_parse(text.begin(), text.end(), &builder);
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+  if (!ok) return std::unexpected(builder.error().empty() ? std::string("invalid JSON") : builder.error());
+  return root;
+}
+
+// --- name budget over the generic document -------------------------------------------------
+
+// Length of strings[index] when `index` is an in-range integer pointing at a string.
+std::uint64_t referenced_length(const Doc& strings, const Doc& index) {
+  if (!index.is_number_integer() || !index.is_number_unsigned()) return 0;
+  const auto i = index.get<std::uint64_t>();
+  if (i >= strings.size()) return 0;
+  const Doc& s = strings[static_cast<std::size_t>(i)];
+  return s.is_string() ? s.get_ref<const std::string&>().size() : 0;
+}
+
+std::optional<const char*> check_name_budget(const Doc& doc) {
+  if (!doc.is_object()) return std::nullopt;
+  auto files = doc.find("files");
+  if (files == doc.end() || !files->is_object()) return std::nullopt;
+  std::uint64_t total = 0;
+  for (const auto& [key, file] : files->items()) {
+    if (!file.is_object()) continue;
+    auto faces = file.find("faces");
+    if (faces == file.end() || !faces->is_array()) continue;
+    for (const Doc& face : *faces) {
+      if (!face.is_object()) continue;
+      auto names = face.find("names");
+      if (names == face.end() || !names->is_object()) continue;
+      auto strings = names->find("strings");
+      if (strings == names->end() || !strings->is_array()) continue;
+      std::uint64_t sum = 0;
+      if (auto fields = names->find("fields"); fields != names->end() && fields->is_array())
+        for (const Doc& f : *fields) sum += referenced_length(*strings, f);
+      if (auto loc = names->find("localized"); loc != names->end() && loc->is_array()) {
+        if (loc->size() > kCacheNameRecordLimit) return kNameRecordWarning;
+        for (const Doc& row : *loc) {
+          if (!row.is_array() || row.empty()) continue;
+          sum += referenced_length(*strings, row[0]);
+          if (row.size() >= 3) sum += referenced_length(*strings, row[2]);
+        }
+      }
+      total += sum;
+      if (sum > kCacheFaceNameBytes || total > kCacheTotalNameBytes) return kNameBytesWarning;
+    }
+  }
+  return std::nullopt;
+}
+
+// --- typed decoding --------------------------------------------------------------------------
+
+struct DecodeError {
+  std::string message;
+};
+
+const Doc& field(const Doc& obj, const char* key, const char* what) {
+  auto it = obj.find(key);
+  if (it == obj.end()) throw DecodeError{std::string("missing field `") + key + "` in " + what};
+  return *it;
+}
+
+const Doc& object(const Doc& v, const char* what) {
+  if (!v.is_object()) throw DecodeError{std::string("invalid type: ") + v.type_name() + ", expected " + what};
+  return v;
+}
+
+const Doc& array(const Doc& v, const char* what) {
+  if (!v.is_array()) throw DecodeError{std::string("invalid type: ") + v.type_name() + ", expected " + what};
+  return v;
+}
+
+std::uint64_t unsigned_value(const Doc& v, const char* what, std::uint64_t max) {
+  if (!v.is_number_unsigned())
+    throw DecodeError{std::string("invalid type: ") + v.dump() + ", expected an unsigned integer for " + what};
+  const auto n = v.get<std::uint64_t>();
+  if (n > max) throw DecodeError{"invalid value: " + std::to_string(n) + " out of range for " + what};
+  return n;
+}
+
+const std::string& string_value(const Doc& v, const char* what) {
+  if (!v.is_string()) throw DecodeError{std::string("invalid type: ") + v.type_name() + ", expected a string for " + what};
+  return v.get_ref<const std::string&>();
+}
+
+Stamp decode_stamp(const Doc& v) {
+  object(v, "a stamp");
+  Stamp s;
+  s.size = unsigned_value(field(v, "size", "stamp"), "size", UINT64_MAX);
+  s.modified_secs = unsigned_value(field(v, "modified_secs", "stamp"), "modified_secs", UINT64_MAX);
+  s.modified_nanos = static_cast<std::uint32_t>(
+      unsigned_value(field(v, "modified_nanos", "stamp"), "modified_nanos", UINT32_MAX));
+  return s;
+}
+
+// The same count as count_json_nodes over the value's compact text.
+std::uint64_t dom_nodes(const Doc& v) {
+  if (v.is_string()) return 1;
+  if (v.is_object()) {
+    std::uint64_t n = 1 + (v.empty() ? 0 : v.size() - 1) + v.size();
+    for (const auto& [k, item] : v.items()) n += dom_nodes(item);
+    return n;
+  }
+  if (v.is_array()) {
+    std::uint64_t n = 1 + (v.empty() ? 0 : v.size() - 1);
+    for (const auto& item : v) n += dom_nodes(item);
+    return n;
+  }
+  return 0;
+}
+
+CachedFile decode_file(const Doc& v) {
+  object(v, "a cached file");
+  CachedFile f;
+  f.nodes = dom_nodes(v);
+  f.stamp = decode_stamp(field(v, "stamp", "cached file"));
+  for (const Doc& face : array(field(v, "faces", "cached file"), "an array of faces")) {
+    auto record = vo::fontindex::record_from_json(face);
+    if (!record) throw DecodeError{record.error().detail()};
+    f.faces.push_back(std::move(*record));
+  }
+  for (const Doc& element : array(field(v, "partial_missing", "cached file"), "an array")) {
+    PartialMissing pairs;
+    for (const Doc& pair : array(element, "an array of pairs")) {
+      if (!pair.is_array() || pair.size() != 2)
+        throw DecodeError{"invalid length or type of a partial_missing pair, expected a tuple of size 2"};
+      pairs.emplace_back(string_value(pair[0], "a language code"), string_value(pair[1], "missing characters"));
+    }
+    f.partial_missing.push_back(std::move(pairs));
+  }
+  f.encoded_size = unsigned_value(field(v, "encoded_size", "cached file"), "encoded_size", UINT64_MAX);
+  return f;
+}
+
+struct Decoded {
+  std::uint64_t schema = 0;
+  std::string policy;
+  CacheFiles files;
+};
+
+Decoded decode_cache(const Doc& doc) {
+  object(doc, "a cache object");
+  Decoded d;
+  d.schema = unsigned_value(field(doc, "schema", "cache"), "schema", UINT64_MAX);
+  d.policy = string_value(field(doc, "policy", "cache"), "policy");
+  const Doc& files = object(field(doc, "files", "cache"), "a map of files");
+  for (const auto& [key, value] : files.items()) {
+    if (!d.files.emplace(fs::path(key), decode_file(value)).second)
+      throw DecodeError{"duplicate file path `" + key + "`"};
+  }
+  return d;
+}
+
+// --- checks after decoding -------------------------------------------------------------------
+
+bool breaks_file_limits(const CacheFiles& files) {
+  std::uint64_t faces = 0;
+  const auto max_faces = vo::fontindex::Limits{}.max_faces;
+  for (const auto& [path, file] : files) {
+    if (!path.is_absolute()) return true;
+    faces += file.faces.size();
+    if (faces > kCacheFaceLimit) return true;
+    if (file.faces.size() > max_faces) return true;
+    if (file.encoded_size > kCacheEncodedLimit) return true;
+    if (file.partial_missing.size() != file.faces.size()) return true;
+    for (const auto& element : file.partial_missing) {
+      if (element.size() > kCachePairLimit) return true;
+      for (const auto& [code, chars] : element) {
+        if (code.size() > kCacheCodeBytes) return true;
+        if (vo::base::count_chars(chars) > kCacheMissingChars) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool inconsistent(const CacheFiles& files) {
+  const vo::fontindex::Limits limits;
+  for (const auto& [path, file] : files) {
+    for (std::size_t i = 0; i < file.faces.size(); ++i) {
+      const FaceRecord& f = file.faces[i];
+      if (f.path != path || f.file_size != file.stamp.size || f.id.index != i ||
+          f.id.sha256 != file.faces[0].id.sha256 || f.tables.size() > limits.max_tables ||
+          f.glyph_count > limits.max_glyphs || f.names.localized.size() > kCacheNameRecordLimit ||
+          f.languages.size() > kCacheLanguageLimit || f.scripts.size() > kCacheScriptLimit ||
+          f.axes.size() > kCacheAxisLimit || f.instances.size() > kCacheInstanceLimit)
+        return true;
+      for (const auto& lang : f.languages)
+        if (lang.missing.size() >= kCacheMissingChars) return true;
+    }
+  }
+  return false;
+}
+
+void restore_missing(CacheFiles& files) {
+  for (auto& [path, file] : files) {
+    for (std::size_t i = 0; i < file.faces.size(); ++i) {
+      for (const auto& [code, chars] : file.partial_missing[i]) {
+        for (auto& lang : file.faces[i].languages) {
+          if (lang.code != code || lang.grade != vo::fontindex::Grade::Partial) continue;
+          const std::u32string cps = vo::base::to_u32(chars);
+          lang.missing.assign(cps.begin(), cps.end());
+        }
+      }
+    }
+  }
+}
+
+// The checks that follow decoding, in their order.
+CacheLoad checked(CacheFiles files) {
+  if (files.size() > kCacheFileLimit) return fail(kFileCountWarning);
+  if (breaks_file_limits(files)) return fail(kFaceCountWarning);
+  if (inconsistent(files)) return fail(kInconsistentWarning);
+  restore_missing(files);
+  return CacheLoad{std::move(files), std::nullopt};
+}
+
+}  // namespace
+
+const std::string& cache_policy() {
+  static const std::string policy = std::string(kCacheGeneration) + ":" + kFontIndexVersion +
+                                    ":cldr-" + std::string(vo::langs::kExemplarDataVersion) +
+                                    ":schema-" + std::to_string(kCacheSchema) + ":" +
+                                    limits_text(vo::fontindex::Limits{});
+  return policy;
+}
+
+std::expected<Stamp, storage::IoError> read_stamp(const fs::path& path) {
+  struct stat sb{};
+  if (::lstat(path.c_str(), &sb) != 0) return std::unexpected(storage::IoError::from_errno(errno));
+  if (!S_ISREG(sb.st_mode))
+    return std::unexpected(
+        storage::IoError{storage::IoError::Kind::InvalidInput, 0, "Not an ordinary font file"});
+  if (sb.st_mtim.tv_sec < 0)
+    return std::unexpected(storage::IoError{storage::IoError::Kind::InvalidData, 0,
+                                            "modification time before 1970"});
+  return Stamp{static_cast<std::uint64_t>(sb.st_size), static_cast<std::uint64_t>(sb.st_mtim.tv_sec),
+               static_cast<std::uint32_t>(sb.st_mtim.tv_nsec)};
+}
+
+std::uint64_t count_json_nodes(std::string_view text) {
+  // Runs over every byte of the file before anything else: strings are skipped in a tight loop.
+  std::uint64_t n = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char c = *p++;
+    if (c == '[' || c == '{' || c == ',') {
+      ++n;
+    } else if (c == '"') {
+      // Inside a string until its closing quote; a backslash escapes the next byte.
+      while (p < end && *p != '"') p += (*p == '\\' && end - p > 1) ? 2 : 1;
+      if (p >= end) break;  // never closed: not counted
+      ++p;
+      ++n;
+    }
+  }
+  return n;
+}
+
+CacheLoad load_cache_text(std::string_view text) {
+  if (count_json_nodes(text) > kCacheNodeLimit) return fail(kNodeWarning);
+  // A cache as this build writes it is read in one pass, straight into records. Anything else
+  // takes the general route below, which builds the whole document and names the problem.
+  if (auto files = read_written_cache(text, cache_policy())) return checked(std::move(*files));
+
+  auto parsed = parse_document(text);
+  if (!parsed) return invalid(parsed.error());
+  const Doc& doc = *parsed;
+  if (auto name_problem = check_name_budget(doc)) return fail(*name_problem);
+
+  // A current-schema cache from a build with other limits is simply stale: no warning.
+  if (doc.is_object()) {
+    auto schema = doc.find("schema");
+    auto policy = doc.find("policy");
+    if (schema != doc.end() && policy != doc.end() && schema->is_number_unsigned() &&
+        schema->get<std::uint64_t>() == kCacheSchema && policy->is_string() &&
+        policy->get_ref<const std::string&>() != cache_policy())
+      return {};
+  }
+
+  Decoded decoded;
+  try {
+    decoded = decode_cache(doc);
+  } catch (const DecodeError& e) {
+    return invalid(e.message);
+  } catch (const nlohmann::json::exception& e) {
+    return invalid(e.what());
+  }
+  if (decoded.schema != kCacheSchema || decoded.policy != cache_policy()) return fail(kPolicyWarning);
+  return checked(std::move(decoded.files));
+}
+
+CacheLoad load_cache(const fs::path& dir) {
+  auto text = storage::read_bounded(dir / storage::kFontIndexFile, storage::kFontIndexLimit);
+  if (!text) {
+    if (text.error().kind == storage::IoError::Kind::NotFound) return {};
+    return fail("The font cache could not be read; rebuilding it: " + text.error().message);
+  }
+  return load_cache_text(*text);
+}
+
+std::expected<std::string, std::string> encode_entry(const CachedFile& entry) {
+  try {
+    Json faces = Json::array();
+    for (const auto& face : entry.faces) {
+      auto j = vo::fontindex::record_to_json(face);
+      if (!j) return std::unexpected(j.error().detail());
+      faces.push_back(std::move(*j));
+    }
+    Json partial = Json::array();
+    for (const auto& element : entry.partial_missing) {
+      Json pairs = Json::array();
+      for (const auto& [code, chars] : element) pairs.push_back(Json::array({code, chars}));
+      partial.push_back(std::move(pairs));
+    }
+    Json stamp;
+    stamp["size"] = entry.stamp.size;
+    stamp["modified_secs"] = entry.stamp.modified_secs;
+    stamp["modified_nanos"] = entry.stamp.modified_nanos;
+    Json j;
+    j["stamp"] = std::move(stamp);
+    j["faces"] = std::move(faces);
+    j["partial_missing"] = std::move(partial);
+    j["encoded_size"] = entry.encoded_size;
+    return j.dump();
+  } catch (const nlohmann::json::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+}
+
+bool measure_entry(CachedFile& entry) {
+  entry.encoded_size = 0;
+  auto text = encode_entry(entry);
+  if (!text) return false;
+  entry.encoded_size = text->size() + 64;
+  entry.nodes = count_json_nodes(*text);
+  return true;
+}
+
+std::optional<std::uint64_t> entry_encoded_size(const CachedFile& entry) {
+  CachedFile probe_free = entry;
+  probe_free.encoded_size = 0;
+  auto text = encode_entry(probe_free);
+  if (!text) return std::nullopt;
+  return text->size() + 64;
+}
+
+std::expected<std::string, std::string> encode_cache(const CacheFiles& files) {
+  std::string out = "{\"schema\":" + std::to_string(kCacheSchema) + ",\"policy\":";
+  try {
+    out += Json(cache_policy()).dump();
+    out += ",\"files\":{";
+    bool first = true;
+    for (const auto& [path, entry] : files) {
+      if (!first) out += ',';
+      first = false;
+      out += Json(path.native()).dump();
+      out += ':';
+      auto text = encode_entry(entry);
+      if (!text) return std::unexpected(text.error());
+      out += *text;
+    }
+  } catch (const nlohmann::json::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+  out += "}}";
+  return out;
+}
+
+std::optional<std::string> save_cache(const fs::path& dir, const CacheFiles& files) {
+  if (auto made = storage::create_dir_all(dir); !made)
+    return "Cannot create the font-cache directory: " + made.error().message;
+  auto text = encode_cache(files);
+  if (!text) return "Cannot encode the font cache: " + text.error();
+  if (text->size() > kCacheEncodedLimit)
+    return std::string("The font cache exceeds its storage limit; this scan was not cached");
+  if (auto written = storage::write_atomic(dir / storage::kFontIndexFile, *text); !written)
+    return "Cannot save the font cache: " + written.error().message;
+  return std::nullopt;
+}
+
+}  // namespace vofont

@@ -1,0 +1,102 @@
+#pragma once
+// The font-index cache file ("font-index.json"): the faces of every scanned file with the
+// stamp the file had when it was read, so a later start re-parses only changed files. The
+// file is untrusted: it passes a size bound, a node count, a name budget, a policy check,
+// typed decoding and a consistency check before any record is used.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "library/storage.h"
+#include "vo/base/path.h"
+#include "vo/fontindex/model.h"
+
+namespace vofont {
+
+// A file's identity when it was indexed: size and modification time, links not followed.
+struct Stamp {
+  std::uint64_t size = 0;
+  std::uint64_t modified_secs = 0;
+  std::uint32_t modified_nanos = 0;
+  friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
+// Complete missing-character lists of one face: (language code, characters) pairs.
+using PartialMissing = std::vector<std::pair<std::string, std::string>>;
+
+struct CachedFile {
+  Stamp stamp;
+  std::vector<vo::fontindex::FaceRecord> faces;  // empty for a file that could not be indexed
+  std::vector<PartialMissing> partial_missing;   // one element per face
+  std::uint64_t encoded_size = 0;                // own compact JSON length + 64
+  // JSON nodes of this entry as the load's pre-scan counts them. Measured (at load, or by
+  // measure_entry), never stored: it lets the scan keep a new cache within what loads.
+  std::uint64_t nodes = 0;
+  friend bool operator==(const CachedFile& a, const CachedFile& b) {
+    return a.stamp == b.stamp && a.faces == b.faces && a.partial_missing == b.partial_missing &&
+           a.encoded_size == b.encoded_size;
+  }
+};
+
+// Keyed by absolute path, in path order (component by component).
+using CacheFiles = std::map<std::filesystem::path, CachedFile, vo::base::PathLess>;
+
+inline constexpr std::uint64_t kCacheSchema = 2;
+inline constexpr std::uint64_t kCacheNodeLimit = 2'000'000;
+inline constexpr std::size_t kCacheNameRecordLimit = 8'192;
+inline constexpr std::uint64_t kCacheFaceNameBytes = 1'048'576;    // 1 MiB per face
+inline constexpr std::uint64_t kCacheTotalNameBytes = 16'777'216;  // 16 MiB in the file
+inline constexpr std::size_t kCacheFileLimit = 20'000;
+inline constexpr std::size_t kCacheFaceLimit = 20'000;
+inline constexpr std::uint64_t kCacheEncodedLimit = 33'554'432;  // 32 MiB, per file and whole
+inline constexpr std::size_t kCachePairLimit = 31;
+inline constexpr std::size_t kCacheCodeBytes = 16;
+inline constexpr std::size_t kCacheMissingChars = 15'000;
+inline constexpr std::size_t kCacheLanguageLimit = 31;
+inline constexpr std::size_t kCacheScriptLimit = 64;
+inline constexpr std::size_t kCacheAxisLimit = 64;
+inline constexpr std::size_t kCacheInstanceLimit = 256;
+
+// The parser policy: app cache generation, font index version, language data version,
+// schema and every parser limit. Any change invalidates existing caches.
+const std::string& cache_policy();
+
+// Size and modification time from the file's own metadata; only regular files have one
+// ("Not an ordinary font file").
+std::expected<Stamp, storage::IoError> read_stamp(const std::filesystem::path& path);
+
+struct CacheLoad {
+  CacheFiles files;
+  std::optional<std::string> warning;
+};
+
+// The previous cache from the data folder; any problem gives an empty cache and one warning
+// (none for a missing file or a cache of another parser policy).
+CacheLoad load_cache(const std::filesystem::path& dir);
+// Same checks over text already in memory.
+CacheLoad load_cache_text(std::string_view text);
+
+// Writes the cache; a warning when it could not be written (the old file then stays).
+std::optional<std::string> save_cache(const std::filesystem::path& dir, const CacheFiles& files);
+
+// The compact JSON of one entry, and the whole file's text.
+std::expected<std::string, std::string> encode_entry(const CachedFile& entry);
+std::expected<std::string, std::string> encode_cache(const CacheFiles& files);
+// The length of the entry's compact JSON (written with encoded_size 0) plus 64; nothing when
+// it cannot be encoded.
+std::optional<std::uint64_t> entry_encoded_size(const CachedFile& entry);
+// Sets encoded_size and nodes from one encoding; false when the entry cannot be encoded.
+bool measure_entry(CachedFile& entry);
+// Nodes of the file around its entries, and of each entry's key and separator.
+inline constexpr std::uint64_t kCacheFrameNodes = 8;
+inline constexpr std::uint64_t kCacheNodesPerFile = 2;
+
+// Node pre-scan of raw JSON: "[", "{" and "," outside strings, plus one per string.
+std::uint64_t count_json_nodes(std::string_view text);
+
+}  // namespace vofont

@@ -1,0 +1,166 @@
+#include "library/search_glue.h"
+
+#include <algorithm>
+
+#include "vo/base/unicode.h"
+#include "vo/base/utf8.h"
+#include "vo/fonts/styles.h"
+#include "vo/langs/catalogue.h"
+#include "vo/search/text.h"
+
+namespace vofont {
+namespace {
+
+using vo::fontindex::Grade;
+
+bool ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string arabic_family_name(const FaceRecord& face) {
+  for (const auto& l : face.names.localized) {
+    const bool arabic_tag = l.language == "ar" || l.language.starts_with("ar-");
+    if (arabic_tag && (l.name_id == 1 || l.name_id == 16 || l.name_id == 21)) return l.value;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string folded_name(std::string_view text) {
+  std::string joined;
+  joined.reserve(text.size());
+  bool gap = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto d = vo::base::decode_utf8(text.substr(pos));
+    const bool space = d.cp < 0x80 ? (d.cp == ' ' || (d.cp >= 0x09 && d.cp <= 0x0D))
+                                   : vo::base::is_white_space(d.cp);
+    if (space) {
+      gap = true;
+    } else {
+      if (gap && !joined.empty()) joined += ' ';
+      gap = false;
+      joined.append(text.substr(pos, d.len));
+    }
+    pos += d.len;
+  }
+  if (ascii(joined)) return vo::base::ascii_lower(joined);
+  return vo::base::to_lower(joined);
+}
+
+vo::search::Entry search_entry(const FaceRecord& face, std::size_t position) {
+  vo::search::Entry e;
+  e.id = std::to_string(position);
+  e.name = family(face);
+  e.alt_name = arabic_family_name(face);
+  const auto& n = face.names;
+  for (const auto* f : {&n.family, &n.subfamily, &n.typographic_family, &n.typographic_subfamily,
+                        &n.wws_family, &n.wws_subfamily, &n.full_name, &n.postscript_name,
+                        &n.designer, &n.manufacturer})
+    if (*f) e.keywords.push_back(**f);
+  for (const auto& l : n.localized) e.keywords.push_back(l.value);
+  if (face.cmap_kind.is_unicode()) {
+    for (const auto& l : face.languages) {
+      if (l.grade == Grade::None) continue;
+      const vo::langs::LanguageEntry* row = vo::langs::get(l.code);
+      if (!row) continue;
+      for (std::string_view k : {row->code, row->english_name, row->arabic_name, row->native_name, row->script})
+        e.keywords.emplace_back(k);
+      e.keywords.push_back("lang:" + std::string(row->code));
+    }
+  }
+  if (face.arabic_style) {
+    e.keywords.emplace_back(vo::fonts::english_name(*face.arabic_style));
+    e.keywords.emplace_back(vo::fonts::arabic_name(*face.arabic_style));
+  }
+  for (const auto& t : face.features.gsub) e.keywords.push_back(t);
+  for (const auto& t : face.features.gpos) e.keywords.push_back(t);
+  std::sort(e.keywords.begin(), e.keywords.end());
+  e.keywords.erase(std::unique(e.keywords.begin(), e.keywords.end()), e.keywords.end());
+  e.enabled = true;
+  e.category = 1;
+  return e;
+}
+
+vo::search::Index build_search(std::span<const FaceRecord> records) {
+  std::vector<vo::search::Entry> entries;
+  entries.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) entries.push_back(search_entry(records[i], i));
+  return vo::search::Index(entries);
+}
+
+std::vector<std::size_t> search_faces(const vo::search::Index& index, std::string_view query,
+                                      std::size_t count) {
+  std::vector<std::size_t> out;
+  if (vo::search::normalize(query).empty()) {
+    const std::size_t n = std::min(count, index.size());
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(i);
+    return out;
+  }
+  for (const auto& group : index.search(query, count))
+    for (const auto& hit : group.hits)
+      if (hit.entry < count) out.push_back(hit.entry);
+  return out;
+}
+
+std::vector<std::size_t> family_search(const vo::search::Index& index, std::string_view query,
+                                       std::size_t count, std::span<const Family> families) {
+  std::vector<const vo::langs::LanguageEntry*> filters;
+  std::string text;
+  for (std::size_t pos = 0; pos < query.size();) {
+    const auto d = vo::base::decode_utf8(query.substr(pos));
+    if (vo::base::is_white_space(d.cp)) {
+      pos += d.len;
+      continue;
+    }
+    std::size_t end = pos;
+    while (end < query.size()) {
+      const auto e = vo::base::decode_utf8(query.substr(end));
+      if (vo::base::is_white_space(e.cp)) break;
+      end += e.len;
+    }
+    const std::string_view part = query.substr(pos, end - pos);
+    pos = end;
+    // "lang:" in any case: the colon is the fifth character and the first colon.
+    const bool is_filter = part.size() >= 5 && part[4] == ':' &&
+                           part.substr(0, 4).find(':') == std::string_view::npos &&
+                           vo::base::ascii_lower(part.substr(0, 4)) == "lang";
+    if (is_filter) {
+      const vo::langs::LanguageEntry* lang = vo::langs::find(part.substr(5));
+      if (!lang) return {};
+      filters.push_back(lang);
+      continue;
+    }
+    if (!text.empty()) text += ' ';
+    text.append(part);
+  }
+
+  std::vector<std::size_t> out;
+  if (vo::search::normalize(text).empty()) {
+    out.reserve(families.size());
+    for (std::size_t i = 0; i < families.size(); ++i) out.push_back(i);
+  } else {
+    std::vector<std::size_t> family_of(index.size(), SIZE_MAX);
+    for (std::size_t f = 0; f < families.size(); ++f)
+      for (std::size_t r : families[f].records)
+        if (r < family_of.size() && family_of[r] == SIZE_MAX) family_of[r] = f;
+    std::vector<bool> taken(families.size(), false);
+    for (std::size_t face : search_faces(index, text, count)) {
+      const std::size_t f = face < family_of.size() ? family_of[face] : SIZE_MAX;
+      if (f == SIZE_MAX || taken[f]) continue;
+      taken[f] = true;
+      out.push_back(f);
+    }
+  }
+  if (!filters.empty()) {
+    std::erase_if(out, [&](std::size_t f) {
+      return !std::all_of(filters.begin(), filters.end(), [&](const vo::langs::LanguageEntry* l) {
+        return families[f].languages.contains(l->code);
+      });
+    });
+  }
+  return out;
+}
+
+}  // namespace vofont

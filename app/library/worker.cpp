@@ -1,0 +1,515 @@
+#include "library/worker.h"
+
+#include <dirent.h>
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "library/storage.h"
+#include "vo/base/path.h"
+#include "vo/base/utf8.h"
+#include "vo/fontindex/cmap.h"
+#include "vo/fontindex/coverage.h"
+#include "vo/fontindex/index.h"
+#include "vo/fontindex/limits.h"
+#include "vo/fontindex/parser.h"
+#include "vo/fontindex/sfnt.h"
+#include "vo/langs/catalogue.h"
+#include "vo/langs/detect.h"
+
+namespace vofont {
+namespace fs = std::filesystem;
+using vo::fontindex::FaceId;
+using vo::fontindex::FaceRecord;
+using vo::fontindex::Grade;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// True when `path` is `root` or lies below it, compared component by component.
+bool is_within(const fs::path& path, const fs::path& root) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+    if (r->empty()) continue;  // a trailing separator adds an empty component
+    if (p == path.end() || *p != *r) return false;
+  }
+  return true;
+}
+
+bool is_font_extension(const fs::path& path) {
+  const std::string ext = path.extension().native();
+  if (ext.size() < 2 || ext.size() > 16 || !vo::base::is_valid_utf8(ext)) return false;
+  std::string lower;
+  for (char c : ext.substr(1)) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  return lower == "ttf" || lower == "otf" || lower == "ttc" || lower == "otc" || lower == "woff" ||
+         lower == "woff2";
+}
+
+std::optional<fs::path> home_folder() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') return std::nullopt;
+  return fs::path(home);
+}
+
+SkipReason reason_for(const CachedFile& entry, std::uint64_t max_file_bytes) {
+  return entry.stamp.size > max_file_bytes ? SkipReason::too_large(max_file_bytes)
+                                           : SkipReason::invalid_font();
+}
+
+// The full missing-exemplar lists of every face whose capped list may hide more. All or
+// nothing: on any failure the records keep their capped lists.
+std::vector<PartialMissing> complete_partial_lists(std::span<const std::uint8_t> bytes,
+                                                   std::vector<FaceRecord>& faces,
+                                                   const vo::fontindex::Limits& limits) {
+  std::vector<PartialMissing> partial(faces.size());
+  std::vector<std::vector<std::pair<std::size_t, std::vector<char32_t>>>> replacements(faces.size());
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    FaceRecord& face = faces[i];
+    bool needed = false;
+    for (const auto& lang : face.languages)
+      needed = needed || (lang.grade == Grade::Partial && lang.missing.size() >= kCompletePartialAt);
+    if (!needed) continue;
+    auto font = vo::fontindex::Font::open(bytes, face.id.index);
+    if (!font) return std::vector<PartialMissing>(faces.size());
+    auto cmap_table = font->table("cmap");
+    if (!cmap_table) return std::vector<PartialMissing>(faces.size());
+    auto selected = vo::fontindex::preferred_cmap(*cmap_table);
+    auto budget = vo::fontindex::Budget::create(limits);
+    if (!selected || !budget) return std::vector<PartialMissing>(faces.size());
+    auto set = vo::fontindex::coverage::cmap(*cmap_table, *selected, face.glyph_count, *budget);
+    if (!set) return std::vector<PartialMissing>(faces.size());
+    for (std::size_t l = 0; l < face.languages.size(); ++l) {
+      const auto& lang = face.languages[l];
+      if (lang.grade != Grade::Partial || lang.missing.size() < kCompletePartialAt) continue;
+      const auto* exemplar = vo::langs::get_exemplar(lang.code);
+      if (exemplar == nullptr) return std::vector<PartialMissing>(faces.size());
+      std::vector<char32_t> full;
+      for (char32_t c : exemplar->chars)
+        if (!set->has(c)) full.push_back(c);
+      replacements[i].emplace_back(l, std::move(full));
+    }
+  }
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    for (auto& [l, full] : replacements[i]) {
+      auto& lang = faces[i].languages[l];
+      if (full.size() > kCompletePartialAt)
+        partial[i].emplace_back(lang.code, vo::base::to_utf8(std::u32string(full.begin(), full.end())));
+      lang.missing = std::move(full);
+    }
+  }
+  return partial;
+}
+
+// Faces of the cache in path order; a FaceId already taken is dropped (first path wins).
+std::vector<FaceRecord> faces_of(const std::vector<const CachedFile*>& files) {
+  std::vector<FaceRecord> out;
+  std::set<FaceId> seen;
+  for (const CachedFile* entry : files)
+    for (const auto& face : entry->faces)
+      if (seen.insert(face.id).second) out.push_back(face);
+  return out;
+}
+// Same, taking the faces out of entries that are no longer needed.
+std::vector<FaceRecord> take_faces(const std::vector<CachedFile*>& files) {
+  std::vector<FaceRecord> out;
+  std::set<FaceId> seen;
+  for (CachedFile* entry : files)
+    for (auto& face : entry->faces)
+      if (seen.insert(face.id).second) out.push_back(std::move(face));
+  return out;
+}
+
+// The entries of two maps with distinct paths, in path order.
+std::vector<CachedFile*> merged(CacheFiles& a, CacheFiles& b) {
+  std::vector<CachedFile*> out;
+  out.reserve(a.size() + b.size());
+  auto i = a.begin();
+  auto j = b.begin();
+  while (i != a.end() || j != b.end()) {
+    if (j == b.end() || (i != a.end() && vo::base::compare_paths(i->first, j->first) < 0)) out.push_back(&(i++)->second);
+    else out.push_back(&(j++)->second);
+  }
+  return out;
+}
+
+// The walk's bookkeeping; the limit flag stays set once raised.
+struct Walk {
+  Clock::time_point start;
+  std::uint64_t folders_read = 0;
+  std::uint64_t entries = 0;
+  std::uint64_t path_memory = 0;
+  std::uint64_t skipped = 0;
+  bool limit = false;
+  std::set<fs::path, vo::base::PathLess> files;
+
+  bool out_of_time() const { return Clock::now() - start >= kScanTimeLimit; }
+};
+
+void walk_roots(const std::vector<fs::path>& roots, Walk& w) {
+  std::vector<std::pair<fs::path, std::uint32_t>> stack;
+  for (const auto& r : roots) stack.emplace_back(r, 0);
+  while (!stack.empty()) {
+    if (w.folders_read > kMaxFoldersRead || w.out_of_time()) {
+      w.limit = true;
+      return;
+    }
+    auto [folder, depth] = std::move(stack.back());
+    stack.pop_back();
+    ++w.folders_read;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+      ++w.skipped;
+      continue;
+    }
+    struct Closer {
+      DIR* d;
+      ~Closer() { ::closedir(d); }
+    } closer{dir};
+    while (true) {
+      errno = 0;
+      const dirent* ent = ::readdir(dir);
+      if (ent == nullptr) break;
+      const std::string_view name(ent->d_name);
+      if (name == "." || name == "..") continue;
+      ++w.entries;
+      if (w.entries > kMaxEntriesExamined || w.files.size() >= kMaxFontFiles || w.out_of_time()) {
+        w.limit = true;
+        return;
+      }
+      fs::path path = folder / name;
+      struct stat sb{};
+      if (::lstat(path.c_str(), &sb) != 0 || S_ISLNK(sb.st_mode)) continue;
+      w.path_memory += 4 * static_cast<std::uint64_t>(path.native().size());
+      if (w.path_memory > kMaxPathMemory) {
+        w.limit = true;
+        break;  // abandon the rest of this folder
+      }
+      if (S_ISDIR(sb.st_mode)) {
+        if (depth >= kMaxFolderDepth || stack.size() + w.folders_read + 1 > kMaxFoldersRead) {
+          ++w.skipped;
+          w.limit = true;
+        } else {
+          stack.emplace_back(std::move(path), depth + 1);
+        }
+      } else if (S_ISREG(sb.st_mode) && is_font_extension(path)) {
+        w.files.insert(std::move(path));
+      }
+    }
+  }
+}
+
+class Scan {
+ public:
+  Scan(vo::base::Sender<ScanEvent> events, const Repaint& repaint, const DataDir& data_dir,
+       const ScanConfig& config)
+      : events_(std::move(events)), repaint_(repaint), data_dir_(data_dir), config_(config) {}
+
+  void run();
+
+ private:
+  // False once the interface has dropped its receiver: the scan then stops.
+  bool send(ScanEvent event) {
+    if (events_.send(std::move(event))) return false;
+    if (repaint_) repaint_();
+    return true;
+  }
+  bool send_progress(std::uint64_t done, std::uint64_t total, std::uint64_t skipped) {
+    last_progress_ = Clock::now();
+    return send(Progress{done, total, skipped});
+  }
+
+  vo::base::Sender<ScanEvent> events_;
+  const Repaint& repaint_;
+  const DataDir& data_dir_;
+  const ScanConfig& config_;
+  Clock::time_point last_progress_;
+};
+
+void Scan::run() {
+  const vo::fontindex::Limits limits;
+
+  // 1. Profile.
+  auto detected = vo::langs::detect();
+  ProfileReady ready;
+  if (!data_dir_) {
+    ready.profile = vo::langs::Profile::from_detected_with_fallback(detected, "en");
+    ready.warning = data_dir_.error();
+  } else if (auto loaded = storage::load_profile(*data_dir_, detected)) {
+    ready.profile = std::move(*loaded);
+  } else {
+    ready.profile = vo::langs::Profile::from_detected_with_fallback(detected, "en");
+    ready.warning = std::move(loaded.error());
+  }
+  ready.detected = std::move(detected);
+  if (data_dir_) ready.data_dir = vo::base::display(*data_dir_);
+  if (!send(std::move(ready))) return;
+
+  // 2. Roots.
+  const Roots roots = scan_roots(config_);
+  auto under_roots = [&](const fs::path& p) {
+    for (const auto& r : roots.folders)
+      if (is_within(p, r)) return true;
+    return false;
+  };
+
+  // 3. Cache.
+  CacheFiles old;
+  std::optional<std::string> cache_warning;
+  bool cache_file_missing = false;
+  if (data_dir_) {
+    cache_file_missing = !fs::exists(fs::symlink_status(*data_dir_ / storage::kFontIndexFile));
+    CacheLoad load = load_cache(*data_dir_);
+    old = std::move(load.files);
+    cache_warning = std::move(load.warning);
+  }
+
+  // 4. Faces of unchanged cached files, at once.
+  {
+    std::vector<const CachedFile*> unchanged;  // in path order, as the cache is
+    SkippedFiles skipped;
+    for (const auto& [path, entry] : old) {
+      if (!under_roots(path)) continue;
+      auto stamp = read_stamp(path);
+      if (!stamp || *stamp != entry.stamp) continue;
+      if (entry.faces.empty())
+        skipped.files.push_back({reason_for(entry, limits.max_file_bytes), path, entry.stamp.size});
+      else
+        unchanged.push_back(&entry);
+    }
+    const std::uint64_t count = roots.rejected + skipped.files.size();
+    if (!send(std::move(skipped))) return;
+    if (!unchanged.empty() && !send(Faces{faces_of(unchanged), cache_warning, count})) return;
+  }
+
+  // 5. Start of the scan.
+  Walk w;
+  w.start = Clock::now();
+  w.skipped = roots.rejected;
+  if (!send_progress(0, 0, roots.rejected)) return;
+
+  // 6. Walk.
+  walk_roots(roots.folders, w);
+
+  // 7. Files.
+  const std::uint64_t total = w.files.size();
+  CacheFiles fresh;
+  CacheFiles uncached;  // kept in the library, left out of the cache file
+  std::set<fs::path, vo::base::PathLess> visited;
+  bool changed = cache_file_missing || cache_warning.has_value();
+  bool faces_sent = false;
+  bool loop_progress_sent = false;
+  std::uint64_t new_faces = 0;
+  std::uint64_t cache_bytes = 1'024;
+  std::uint64_t cache_nodes = kCacheFrameNodes;
+  std::uint64_t done = 0;
+  for (const fs::path& path : w.files) {
+    if (w.out_of_time()) {
+      w.skipped += total - done;
+      w.limit = true;
+      break;
+    }
+    ++done;
+    std::optional<CachedFile> entry;
+    bool parsed = false;
+    if (auto stamp = read_stamp(path); !stamp) {
+      ++w.skipped;
+    } else if (auto it = old.find(path); it != old.end() && it->second.stamp == *stamp) {
+      visited.insert(path);
+      entry = std::move(it->second);  // the old entry is not looked at again
+    } else {
+      if (it != old.end()) {
+        visited.insert(path);
+        changed = true;  // its cached entry is out of date whatever happens to the new one
+      }
+      parsed = true;
+      entry.emplace();
+      entry->stamp = *stamp;
+      if (stamp->size <= limits.max_file_bytes) {
+        auto bytes = vo::fontindex::read_bounded(path, limits);
+        if (bytes) {
+          auto faces = vo::fontindex::parse_font(*bytes, path, limits);
+          auto again = read_stamp(path);
+          if (faces && again && *again == *stamp) {
+            entry->partial_missing = complete_partial_lists(*bytes, *faces, limits);
+            entry->faces = std::move(*faces);
+          }
+        }
+      }
+      if (entry->faces.empty()) entry->partial_missing.clear();
+      if (!measure_entry(*entry)) entry->encoded_size = kMaxCacheBytes;
+    }
+
+    if (entry) {
+      const std::uint64_t cost = entry->encoded_size + 6 * path.native().size() + 16;
+      const std::uint64_t node_cost = entry->nodes + kCacheNodesPerFile;
+      if (new_faces + entry->faces.size() > kMaxCachedFaces || cache_bytes + cost > kMaxCacheBytes) {
+        changed = changed || parsed;
+        ++w.skipped;
+        w.limit = true;
+      } else if (cache_nodes + node_cost > config_.cache_node_budget) {
+        // Past the node count the next load accepts, an entry is kept in the library but not
+        // written: a cache that is refused at every start would help nobody, and the file is
+        // simply parsed again next time. Such a parse leaves the cache file as it was.
+        if (entry->faces.empty()) ++w.skipped;
+        new_faces += entry->faces.size();
+        uncached.emplace(path, std::move(*entry));
+      } else {
+        changed = changed || parsed;
+        if (entry->faces.empty()) ++w.skipped;
+        new_faces += entry->faces.size();
+        cache_bytes += cost;
+        cache_nodes += node_cost;
+        fresh.emplace(path, std::move(*entry));
+      }
+    }
+
+    const bool due = done % 32 == 0 || Clock::now() - last_progress_ >= std::chrono::milliseconds(100) ||
+                     (!loop_progress_sent && new_faces > 15);
+    if (due) {
+      if (!faces_sent && (!fresh.empty() || !uncached.empty())) {
+        const auto all = merged(fresh, uncached);
+        if (!send(Faces{faces_of(std::vector<const CachedFile*>(all.begin(), all.end())), std::nullopt,
+                        w.skipped}))
+          return;
+        faces_sent = true;
+      }
+      if (!send_progress(done, total, w.skipped)) return;
+      loop_progress_sent = true;
+    }
+  }
+
+  // 8. End of the walk.
+  if (!send_progress(total, total, w.skipped)) return;
+  std::optional<std::string> limit_warning;
+  if (w.limit) limit_warning = kLimitWarning;
+  if (visited.size() != old.size()) changed = true;
+
+  // 9. Save.
+  std::optional<std::string> save_warning;
+  if (changed && data_dir_) save_warning = save_cache(*data_dir_, fresh);
+
+  // 10. Finish.
+  std::optional<std::string> warning;
+  for (const auto* part : {&cache_warning, &limit_warning, &save_warning}) {
+    if (!*part) continue;
+    warning = warning ? *warning + "\n" + **part : **part;
+  }
+  const auto library = merged(fresh, uncached);
+  SkippedFiles skipped;
+  for (const auto* group : {&fresh, &uncached})
+    for (const auto& [path, entry] : *group)
+      if (entry.faces.empty())
+        skipped.files.push_back({reason_for(entry, limits.max_file_bytes), path, entry.stamp.size});
+  std::sort(skipped.files.begin(), skipped.files.end(), [](const SkippedFile& a, const SkippedFile& b) {
+    return vo::base::compare_paths(a.path, b.path) < 0;
+  });
+  if (!send(std::move(skipped))) return;
+  send(Faces{take_faces(library), std::move(warning), w.skipped});
+}
+
+}  // namespace
+
+std::string to_string(const SkipReason& reason) {
+  if (reason.kind == SkipReason::Kind::InvalidFont) return "InvalidFont";
+  return "TooLarge { limit_bytes: " + std::to_string(reason.limit_bytes) + " }";
+}
+
+const char* event_name(const ScanEvent& event) {
+  static constexpr const char* kNames[] = {"ProfileReady", "Progress", "Faces", "SkippedFiles",
+                                           "StartFailed"};
+  return kNames[event.index()];
+}
+
+std::vector<fs::path> default_font_roots() {
+  std::vector<fs::path> roots = {"/System/Library/Fonts", "/Library/Fonts"};
+  const auto home = home_folder();
+  if (home) roots.push_back(*home / "Library" / "Fonts");
+  roots.emplace_back("/usr/share/fonts");
+  roots.emplace_back("/usr/local/share/fonts");
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
+    roots.push_back(fs::path(xdg) / "fonts");
+  else if (home)
+    roots.push_back(*home / ".local" / "share" / "fonts");
+  if (home) roots.push_back(*home / ".fonts");
+  return roots;
+}
+
+ScanConfig ScanConfig::from_environment() {
+  ScanConfig c;
+  c.default_roots = default_font_roots();
+  if (const char* dirs = std::getenv("VOFONT_FONT_DIRS")) c.font_dirs = dirs;
+  return c;
+}
+
+std::vector<fs::path> normalise_roots(const std::vector<fs::path>& roots) {
+  std::set<fs::path, vo::base::PathLess> kept;
+  for (const auto& r : roots) {
+    struct stat sb{};
+    if (r.empty() || ::lstat(r.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) continue;
+    std::error_code ec;
+    fs::path canonical = fs::canonical(r, ec);
+    if (ec) continue;
+    kept.insert(std::move(canonical));
+  }
+  std::vector<fs::path> out;
+  for (const auto& p : kept) {
+    bool inside = false;
+    for (const auto& other : kept)
+      inside = inside || (vo::base::compare_paths(other, p) != 0 && is_within(p, other));
+    if (!inside) out.push_back(p);
+  }
+  return out;
+}
+
+Roots scan_roots(const ScanConfig& config) {
+  Roots r;
+  std::vector<fs::path> list = config.default_roots;
+  if (config.font_dirs) {
+    std::string_view rest = *config.font_dirs;
+    while (true) {
+      const auto colon = rest.find(':');
+      const std::string_view item = rest.substr(0, colon);
+      if (!item.empty()) {
+        if (normalise_roots({fs::path(item)}).empty()) ++r.rejected;
+        else list.emplace_back(item);
+      }
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  r.folders = normalise_roots(list);
+  return r;
+}
+
+void run_scan(vo::base::Sender<ScanEvent> events, const Repaint& repaint, const DataDir& data_dir,
+              const ScanConfig& config) {
+  Scan(std::move(events), repaint, data_dir, config).run();
+}
+
+vo::base::Receiver<ScanEvent> start_scan(Repaint repaint, DataDir data_dir, ScanConfig config) {
+  auto [tx, rx] = vo::base::channel<ScanEvent>(kScanEventCapacity);
+  vo::base::Sender<ScanEvent> failure_tx = tx;
+  try {
+    std::thread worker([tx = std::move(tx), repaint, data_dir = std::move(data_dir),
+                        config = std::move(config)]() mutable {
+      ::pthread_setname_np(::pthread_self(), "vofont-index");
+      run_scan(std::move(tx), repaint, data_dir, config);
+    });
+    worker.detach();
+  } catch (const std::system_error& e) {
+    failure_tx.try_send(ScanEvent(StartFailed{std::string("Cannot start the font scan: ") + e.what()}));
+    if (repaint) repaint();
+  }
+  return std::move(rx);
+}
+
+}  // namespace vofont

@@ -1,0 +1,188 @@
+#include "ui/app.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <type_traits>
+#include <variant>
+
+#include "library/storage.h"
+#include "ui/ui_main.h"
+#include "vo/base/path.h"
+#include "vo/data/embedded.h"
+#include "vo/dialogs/add_arabic_font.h"
+
+namespace vofont {
+
+namespace {
+
+constexpr const char* kArabicUiFont = "vofont-ui-arabic";
+
+bool trace_from_environment() {
+  const char* v = std::getenv("VOFONT_TRACE_STARTUP");
+  return v != nullptr && std::string_view(v) == "1";
+}
+
+FontApp::ScanStarter default_starter() {
+  return [](vo::gui::Context& ctx, FontApp::DataDir dir) {
+    vo::gui::Repainter repainter = ctx.repainter();
+    return start_scan([repainter] { repainter.request_repaint(); }, std::move(dir));
+  };
+}
+
+}  // namespace
+
+std::uint64_t elapsed_ms(FontApp::Clock::time_point since) {
+  const auto d = FontApp::Clock::now() - since;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+FontApp::FontApp(vo::gui::Context& ctx, Clock::time_point start_instant, ScanStarter starter)
+    : start(start_instant), trace_out(&std::cerr), start_scan(starter ? std::move(starter) : default_starter()) {
+  // The data folder, or the message why there is none, goes to the worker as it is.
+  DataDir dir = storage::data_dir();
+  scan_events = start_scan(ctx, std::move(dir));
+  install_style(ctx);
+  // Arabic interface text needs the embedded Naskh face behind the Latin interface fonts.
+  vo::dialogs::add_arabic_font(ctx, kArabicUiFont, vo::gui::FontData::from_span(vo::data::naskh_arabic_font()));
+  trace = trace_from_environment();
+}
+
+std::vector<std::string> FontApp::profile_codes() const {
+  std::vector<std::string> codes;
+  codes.reserve(profile.entries.size());
+  for (const auto& e : profile.entries) codes.push_back(e.code);
+  return codes;
+}
+
+void FontApp::take_scan_events() {
+  if (!scan_events.valid()) return;
+  for (std::size_t n = 0; n < kEventsPerFrame; ++n) {
+    auto ev = scan_events.try_recv();
+    if (!ev) {
+      if (ev.error() == vo::base::TryRecvError::Closed) rescanning = false;
+      return;
+    }
+    handle_event(std::move(*ev));
+  }
+}
+
+void FontApp::handle_event(ScanEvent event) {
+  std::visit(
+      [this](auto&& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, ProfileReady>) {
+          if (!profile_ready) {
+            profile = std::move(e.profile);
+            profile_ready = true;
+          }
+          detected = std::move(e.detected);
+          data_dir = std::move(e.data_dir);
+          if (e.warning) notice = std::move(*e.warning);
+          rows.rows_dirty = true;
+        } else if constexpr (std::is_same_v<E, Faces>) {
+          std::optional<FaceId> previewed;
+          if (preview) previewed = preview->face_id;
+          library.replace_faces(std::move(e.faces));
+          rows.focused_face = refocus(library, rows.focused_face);
+          if (previewed) {
+            const auto where = locate_face(library.families, library.faces, *previewed);
+            if (where) {
+              preview->family = where->family;
+              preview->face = where->record;
+            } else {
+              preview.reset();
+            }
+          }
+          skipped_count = e.skipped;
+          rows.rows_dirty = true;
+          if (e.warning) notice = std::move(*e.warning);
+        } else if constexpr (std::is_same_v<E, SkippedFiles>) {
+          if (trace) {
+            for (const SkippedFile& f : e.files)
+              *trace_out << "VOFONT_SKIPPED file=" << vo::base::display(f.path) << " bytes=" << f.bytes
+                         << " reason=" << to_string(f.reason) << '\n';
+          }
+          skipped_files = std::move(e.files);
+        } else if constexpr (std::is_same_v<E, Progress>) {
+          progress = e;
+        } else if constexpr (std::is_same_v<E, StartFailed>) {
+          notice = std::move(e.message);
+          profile_ready = true;
+          rescanning = false;
+        }
+      },
+      std::move(event));
+}
+
+void FontApp::rescan(vo::gui::Context& ctx) {
+  DataDir dir = data_dir ? DataDir(std::filesystem::path(*data_dir)) : DataDir(std::unexpected(kNoDataDir));
+  // Dropping the old receiver ends the old worker at its next send.
+  scan_events = start_scan(ctx, std::move(dir));
+  rescanning = true;
+}
+
+void FontApp::open_preview(std::size_t family) {
+  if (family >= library.families.size()) return;
+  const std::size_t rep = library.families[family].representative;
+  if (rep >= library.faces.size()) return;
+  const FaceRecord& face = library.faces[rep];
+  rows.focused_face = face.id;
+  PreviewState p;
+  p.family = family;
+  p.face = rep;
+  p.face_id = face.id;
+  p.sample_size = 32.0f;
+  p.view = face.cmap_kind.is_unicode() && main_language(face) != nullptr ? PreviewState::View::Language
+                                                                        : PreviewState::View::Glyphs;
+  preview = std::move(p);
+  scroll_to_focus = true;
+}
+
+void FontApp::layout_rows(float available_width) {
+  if (!update_columns(rows, available_width)) return;
+  const std::vector<std::string> codes = profile_codes();
+  RowView view;
+  view.query = search_text;
+  view.filter = filter;
+  view.sort_az = sort_az;
+  view.collapsed_sections = &collapsed_sections;
+  view.profile_codes = codes;
+  // Cards are planned by the grid; until it draws them a card row has no height of its own.
+  rebuild_rows(rows, library, view, {});
+}
+
+void FontApp::startup_diagnostics() {
+  if (!first_frame_ms) {
+    first_frame_ms = elapsed_ms(start);
+    if (trace) *trace_out << "VOFONT_STARTUP first_frame_ms=" << *first_frame_ms << '\n';
+  }
+  if (!interactive_ms && profile_ready && !rescanning) {
+    interactive_ms = elapsed_ms(start);
+    if (trace) *trace_out << "VOFONT_STARTUP interactive_ms=" << *interactive_ms << '\n';
+  }
+  if (!library_written && profile_ready && !rescanning) {
+    library_written = true;
+    if (trace) {
+      *trace_out << "VOFONT_LIBRARY faces=" << library.faces.size() << " families=" << library.families.size()
+                 << " loaded_fonts=" << loaded_preview_fonts << " visible_cards=" << visible_cards
+                 << " scan_skipped=" << skipped_count << " preview_failed=" << preview_failures
+                 << " rejected_files=" << skipped_files.size() << '\n';
+    }
+  }
+  if (trace) trace_out->flush();
+}
+
+void FontApp::draw(vo::gui::Context& ctx) {
+  take_scan_events();
+  shortcuts(*this, ctx);
+  draw_main_window(*this, ctx);
+  draw_windows(*this, ctx);
+  draw_notice(*this, ctx);
+  startup_diagnostics();
+  ++frames;
+  // Progress arrives as events with their own repaint; a running scan also needs the
+  // indexing line kept fresh if a repaint was missed.
+  if (rescanning) ctx.request_repaint_after(std::chrono::milliseconds(250));
+}
+
+}  // namespace vofont

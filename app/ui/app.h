@@ -1,0 +1,129 @@
+#pragma once
+// The application object the window shell drives: every piece of interface state, the
+// receiving end of the scan worker, and the library model derived from its events. Once per
+// frame it drains the worker's channel without blocking and lets the panels draw from it.
+// Main thread only.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "library/model.h"
+#include "library/rows.h"
+#include "ui/text_table.h"
+#include "vo/base/channel.h"
+#include "vo/gui/context.h"
+#include "vo/gui/window.h"
+#include "vo/langs/profile.h"
+#include "library/worker.h"
+
+namespace vofont {
+
+// The open preview of one face of a family (its panel is drawn elsewhere).
+struct PreviewState {
+  enum class View : std::uint8_t { Language, Glyphs };
+  std::size_t family = 0;
+  std::size_t face = 0;  // record index in the library's faces
+  FaceId face_id;
+  float sample_size = 32.0f;
+  View view = View::Language;
+  std::string custom_text;
+};
+
+class FontApp : public vo::gui::App {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using DataDir = std::expected<std::filesystem::path, std::string>;
+  // Starts a scan worker; the window passes start_scan, tests their own channel.
+  using ScanStarter = std::function<vo::base::Receiver<ScanEvent>(vo::gui::Context&, DataDir)>;
+
+  static constexpr std::size_t kEventsPerFrame = 16;
+  static constexpr const char* kNoDataDir = "Data directory unavailable";
+
+  FontApp(vo::gui::Context& ctx, Clock::time_point start, ScanStarter starter = {});
+
+  void update(vo::gui::Context& ctx) override { draw(ctx); }
+  // One frame: events, shortcuts, panels, windows, notice, diagnostics.
+  void draw(vo::gui::Context& ctx);
+
+  // Takes at most kEventsPerFrame events; clears `rescanning` once the worker is gone.
+  void take_scan_events();
+  void handle_event(ScanEvent event);
+  // A new worker with the data folder learned from the profile event.
+  void rescan(vo::gui::Context& ctx);
+  void open_preview(std::size_t family);
+  // Columns for the grid's width, then the rows when they must be rebuilt.
+  void layout_rows(float available_width);
+  // Writes the start-up lines that are due (to `trace_out` when tracing).
+  void startup_diagnostics();
+
+  // ---- state --------------------------------------------------------------------------------
+  // timing and diagnostics
+  Clock::time_point start;
+  std::optional<std::uint64_t> first_frame_ms;
+  std::optional<std::uint64_t> interactive_ms;
+  bool trace = false;
+  bool library_written = false;
+  std::ostream* trace_out;  // standard error unless a test redirects it
+
+  Lang lang = Lang::English;
+
+  // scan
+  ScanStarter start_scan;
+  vo::base::Receiver<ScanEvent> scan_events;
+  bool rescanning = true;
+  std::optional<Progress> progress;
+  std::vector<SkippedFile> skipped_files;
+  std::uint64_t skipped_count = 0;
+
+  // library and rows
+  Library library;
+  RowModel rows;
+
+  // view choices
+  Filter filter;
+  bool sort_az = false;
+  std::set<std::string> collapsed_sections;
+  std::string search_text;
+  float sample_size = 16.0f;
+
+  bool scroll_to_focus = false;
+  bool scroll_to_top = false;
+  std::optional<PreviewState> preview;
+
+  // languages and user data
+  vo::langs::Profile profile;
+  bool profile_ready = false;
+  std::vector<vo::langs::Detected> detected;
+  std::optional<std::string> data_dir;
+
+  std::optional<std::string> notice;
+  bool prefs_open = false;
+  bool about_open = false;
+  bool licences_open = false;
+
+  // Failed preview loads and faces in the toolkit's font set, as the preview loader reports
+  // them; 0 until it exists.
+  std::uint64_t preview_failures = 0;
+  std::uint64_t loaded_preview_fonts = 0;
+  std::uint64_t visible_cards = 0;
+
+  std::uint64_t frames = 0;
+  // The search field takes focus in this frame (Control+F).
+  bool focus_search = false;
+  bool search_has_focus = false;
+
+ private:
+  std::vector<std::string> profile_codes() const;
+};
+
+// Whole milliseconds since `since`.
+std::uint64_t elapsed_ms(FontApp::Clock::time_point since);
+
+}  // namespace vofont

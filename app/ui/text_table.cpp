@@ -1,0 +1,348 @@
+#include "ui/text_table.h"
+
+#include <iterator>
+
+namespace vofont {
+
+namespace {
+
+struct Pair {
+  std::string_view arabic;
+  std::string_view english;
+};
+
+// One row per key, in key order.
+constexpr Pair kTexts[] = {
+    // 0 FontLibrary
+    {"مكتبة الخطوط",
+     "Font library"},
+    // 1 FontsHeading
+    {"الخطوط",
+     "FONTS"},
+    // 2 AllFonts
+    {"كل الخطوط",
+     "All fonts"},
+    // 3 YourLanguages
+    {"لغاتك",
+     "Your languages"},
+    // 4 ByLanguage
+    {"حسب اللغة",
+     "By language"},
+    // 5 InternationalOnly
+    {"الدولية فقط",
+     "International only"},
+    // 6 InternationalChip
+    {"دولي",
+     "International"},
+    // 7 ArabicStyles
+    {"الأنماط العربية",
+     "Arabic styles"},
+    // 8 SymbolsLegacy
+    {"الرموز والترميزات القديمة",
+     "Symbols & legacy"},
+    // 9 SymbolsChip
+    {"رموز",
+     "Symbols"},
+    // 10 LegacyArabicEncoding
+    {"ترميز عربي قديم — لا يصلح للنص الموحّد",
+     "Legacy Arabic encoding — not usable for Unicode text"},
+    // 11 LegacyEncoding
+    {"ترميز قديم — لا يصلح للنص الموحّد",
+     "Legacy encoding — not usable for Unicode text"},
+    // 12 PreferencesMenu
+    {"التفضيلات…",
+     "Preferences…"},
+    // 13 LanguagesMenu
+    {"اللغات",
+     "Languages"},
+    // 14 AboutMenu
+    {"حول Volmek Font",
+     "About Volmek Font"},
+    // 15 OpenSourceLicences
+    {"تراخيص البرمجيات مفتوحة المصدر",
+     "Open-source licences"},
+    // 16 SearchFonts
+    {"ابحث في الخطوط…",
+     "Search fonts…"},
+    // 17 SearchLanguages
+    {"ابحث باسم اللغة أو رمزها…",
+     "Search by language name or code…"},
+    // 18 MyLanguages
+    {"لغاتي",
+     "My languages"},
+    // 19 PreviewTitle
+    {"معاينة",
+     "Preview"},
+    // 20 SampleSize
+    {"حجم العينة",
+     "Sample size"},
+    // 21 SortLabel
+    {"الترتيب:",
+     "Sort:"},
+    // 22 AToZ
+    {"أ–ي",
+     "A–Z"},
+    // 23 DetectingLanguages
+    {"اكتشاف لغاتك…",
+     "Detecting your languages…"},
+    // 24 IndexingFonts
+    {"فهرسة الخطوط…",
+     "Indexing fonts…"},
+    // 25 DetectedTag
+    {"مكتشفة",
+     "Detected"},
+    // 26 AddedTag
+    {"مضافة",
+     "Added"},
+    // 27 AddLanguage
+    {"إضافة لغة",
+     "Add language"},
+    // 28 RemoveButton
+    {"إزالة",
+     "Remove"},
+    // 29 MoveUp
+    {"تحريك لأعلى",
+     "Move up"},
+    // 30 MoveDown
+    {"تحريك لأسفل",
+     "Move down"},
+    // 31 Redetect
+    {"إعادة الاكتشاف",
+     "Re-detect"},
+    // 32 MaxSampleLines
+    {"أقصى عدد لأسطر العينة",
+     "Max sample lines"},
+    // 33 SamplesFollowOrder
+    {"تتبع العينات ترتيب لغاتك. تُحفظ التغييرات تلقائياً.",
+     "Samples follow your language order. Changes are saved automatically."},
+    // 34 KeepOneLanguage
+    {"أبقِ لغة واحدة على الأقل.",
+     "Keep at least one language."},
+    // 35 NotInYourLanguages
+    {"ليست من لغاتك",
+     "not in your languages"},
+    // 36 GradeFull
+    {"كامل",
+     "Full"},
+    // 37 GradePartial
+    {"جزئي",
+     "Partial"},
+    // 38 MissingLetters
+    {"حروف ناقصة",
+     "missing letters"},
+    // 39 NoMatches
+    {"لا توجد خطوط تطابق هذه المرشحات.",
+     "No fonts match these filters."},
+    // 40 NoCatalogueLanguage
+    {"لا يدعم لغة من الدليل",
+     "No catalogue language supported"},
+    // 41 LoadingPreview
+    {"تحميل المعاينة…",
+     "Loading preview…"},
+    // 42 CannotRender
+    {"تعذّر رسم هذا الخط",
+     "Cannot render this font"},
+    // 43 ShapingIncomplete
+    {"ميزات تشكيل العربية غير مكتملة",
+     "Arabic shaping features incomplete"},
+    // 44 ReadyLabel
+    {"جاهز",
+     "Ready"},
+    // 45 FontsIndexed
+    {"خطاً مفهرساً",
+     "fonts indexed"},
+    // 46 SkippedSuffix
+    {"متخطّاة",
+     "skipped"},
+    // 47 LocalLibrary
+    {"مكتبة محلية · الشبكة متوقفة",
+     "Local library · network off"},
+    // 48 AlphaTag
+    {"ألفا",
+     "Alpha"},
+    // 49 CloseButton
+    {"إغلاق",
+     "Close"},
+    // 50 OkButton
+    {"حسنًا",
+     "OK"},
+    // 51 SelectToCopy
+    {"حدّد النص لنسخه.",
+     "Select text to copy."},
+    // 52 CopyAll
+    {"نسخ الكل",
+     "Copy all"},
+    // 53 NoticeTitle
+    {"تنبيه Volmek Font",
+     "Volmek Font notice"},
+    // 54 NoticeBody
+    {"تعذّرت قراءة بعض الخطوط أو الإعدادات أو حفظها. سيستمر Volmek Font بالبيانات المتاحة، وتُحتسب الخطوط غير المقروءة ضمن المتخطّاة. تحقّق من أذونات مجلد البيانات قبل المحاولة مجدداً.",
+     "Some fonts or settings could not be read or saved. Volmek Font will continue with the available data; unreadable fonts are counted as skipped. Check the data folder permissions before trying again."},
+    // 55 FontDetails
+    {"تفاصيل الخط",
+     "Font details"},
+    // 56 FactFamily
+    {"العائلة",
+     "Family"},
+    // 57 FactSubfamily
+    {"العائلة الفرعية",
+     "Subfamily"},
+    // 58 FactVersion
+    {"الإصدار",
+     "Version"},
+    // 59 FactDesigner
+    {"المصمم",
+     "Designer"},
+    // 60 FactManufacturer
+    {"الشركة المصنّعة",
+     "Manufacturer"},
+    // 61 FactCopyright
+    {"حقوق النشر",
+     "Copyright"},
+    // 62 FactLicence
+    {"الترخيص",
+     "Licence"},
+    // 63 FactLicenceUrl
+    {"رابط الترخيص",
+     "Licence URL"},
+    // 64 FactEmbedding
+    {"التضمين (fsType)",
+     "Embedding (fsType)"},
+    // 65 InstallableEmbedding
+    {"تضمين قابل للتثبيت",
+     "Installable embedding"},
+    // 66 RestrictedEmbedding
+    {"تضمين بترخيص مقيّد",
+     "Restricted licence embedding"},
+    // 67 PreviewPrintEmbedding
+    {"معاينة وطباعة (تفتح المستندات للقراءة فقط)",
+     "Preview & print (documents open read-only)"},
+    // 68 EditableEmbedding
+    {"تضمين قابل للتحرير",
+     "Editable embedding"},
+    // 69 ConflictingEmbedding
+    {"تعارض في مستويات التضمين — يُطبّق الأكثر تقييداً",
+     "Conflicting embedding levels — most restrictive applied"},
+    // 70 NoSubsetting
+    {"لا يُسمح بالتضمين الجزئي",
+     "No subsetting"},
+    // 71 BitmapEmbeddingOnly
+    {"تضمين الصور النقطية فقط",
+     "Bitmap embedding only"},
+    // 72 EmbeddingNote
+    {"إذن للتضمين فقط؛ لا يمنح حق إعادة التوزيع.",
+     "Embedding permission only; this does not grant redistribution rights."},
+    // 73 FactScripts
+    {"أنظمة الكتابة",
+     "Scripts"},
+    // 74 FactLanguageCoverage
+    {"تغطية اللغات",
+     "Language coverage"},
+    // 75 FactArabicReadiness
+    {"جاهزية العربية",
+     "Arabic readiness"},
+    // 76 FactJoining
+    {"الوصل",
+     "Joining"},
+    // 77 FactRequiredLigatures
+    {"الوصلات الإلزامية (rlig)",
+     "Required ligatures (rlig)"},
+    // 78 FactMarkPositioning
+    {"مواضع العلامات (mark)",
+     "Mark positioning (mark)"},
+    // 79 FactPositionalForms
+    {"أشكال البداية والوسط والنهاية",
+     "Initial / medial / final forms"},
+    // 80 FeaturePresent
+    {"موجود",
+     "Present"},
+    // 81 FeatureAbsent
+    {"غير موجود",
+     "Absent"},
+    // 82 NoneFound
+    {"لا توجد",
+     "None"},
+    // 83 NotApplicable
+    {"لا ينطبق",
+     "Not applicable"},
+    // 84 NotRecorded
+    {"غير مسجّل",
+     "Not recorded"},
+    // 85 FactFilePath
+    {"مسار الملف",
+     "File path"},
+    // 86 FactEncoding
+    {"الترميز",
+     "Encoding"},
+    // 87 UnicodeEncoding
+    {"يونيكود",
+     "Unicode"},
+    // 88 FactStyle
+    {"النمط",
+     "Style"},
+    // 89 FactWeight
+    {"الوزن",
+     "Weight"},
+    // 90 FactGlyphs
+    {"المحارف",
+     "Glyphs"},
+    // 91 UnnamedFont
+    {"خط بلا اسم",
+     "Unnamed font"},
+    // 92 TrademarkNotice
+    {"Volmek وVolmek Font علامتان تجاريتان لشركة Volmek.",
+     "Volmek and Volmek Font are trademarks of Volmek."},
+    // 93 Tagline
+    {"إدارة الخطوط وفهمها",
+     "Font manager + font intelligence"},
+    // 94 SplashHint
+    {"لغات نظام التشغيل ولوحة المفاتيح · انقر للتخطي",
+     "Your operating-system and keyboard languages · click to skip"},
+    // 95 RescanFonts
+    {"إعادة فحص الخطوط",
+     "Rescan fonts"},
+};
+static_assert(std::size(kTexts) == kTextCount);
+static_assert(static_cast<std::size_t>(Text::RescanFonts) + 1 == kTextCount);
+
+struct NounForms {
+  std::string_view one;         // Arabic, n = 1, no numeral
+  std::string_view two;         // Arabic dual, n = 2, no numeral
+  std::string_view plural;      // Arabic, 0 and 3-10 (mod 100)
+  std::string_view after_11;    // Arabic, 11-99 (mod 100)
+  std::string_view after_100;   // Arabic, 0-2 (mod 100) from 100 up
+  std::string_view en_one;
+  std::string_view en_many;
+};
+
+constexpr NounForms kFamily = {"عائلة واحدة", "عائلتان", "عائلات", "عائلة", "عائلة", "family",
+                               "families"};
+constexpr NounForms kStyle = {"نمط واحد", "نمطان", "أنماط", "نمطًا", "نمط", "style", "styles"};
+
+std::string numbered(std::uint64_t n, std::string_view word) {
+  std::string out = std::to_string(n);
+  out += ' ';
+  out += word;
+  return out;
+}
+
+}  // namespace
+
+std::string_view get(Text key, Lang lang) {
+  const auto i = static_cast<std::size_t>(key);
+  if (i >= kTextCount) return {};
+  return lang == Lang::Arabic ? kTexts[i].arabic : kTexts[i].english;
+}
+
+std::string count(Lang lang, std::uint64_t n, Noun noun) {
+  const NounForms& f = noun == Noun::Family ? kFamily : kStyle;
+  if (lang == Lang::English) return numbered(n, n == 1 ? f.en_one : f.en_many);
+  if (n == 1) return std::string(f.one);
+  if (n == 2) return std::string(f.two);
+  const std::uint64_t r = n % 100;
+  if (n == 0 || (r >= 3 && r <= 10)) return numbered(n, f.plural);
+  if (r >= 11) return numbered(n, f.after_11);
+  return numbered(n, f.after_100);
+}
+
+}  // namespace vofont

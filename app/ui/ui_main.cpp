@@ -1,0 +1,669 @@
+#include "ui/ui_main.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "ui/app.h"
+#include "cli.h"
+#include "vo/base/path.h"
+#include "vo/base/utf8.h"
+#include "vo/dialogs/icons.h"
+#include "vo/dialogs/licences.h"
+#include "vo/dialogs/notice.h"
+#include "vo/dialogs/row.h"
+#include "vo/fonts/script.h"
+#include "vo/fonts/styles.h"
+
+namespace vofont {
+
+using vo::dialogs::Cross;
+using vo::gui::Align;
+using vo::gui::ButtonKind;
+using vo::gui::Color;
+using vo::gui::Context;
+using vo::gui::FontId;
+using vo::gui::Rect;
+using vo::gui::Tone;
+using vo::gui::Vec2;
+
+namespace {
+
+constexpr const char* kEllipsis = "\u2026";
+constexpr const char* kSearchId = "##font-search";
+constexpr std::size_t kSearchCapacity = 512;
+
+FontId font(float size) { return FontId::proportional(size); }
+Align side(Lang lang) { return rtl(lang) ? Align::Right : Align::Left; }
+std::string_view tr(Text key, Lang lang) { return get(key, lang); }
+
+// Data texts (names, file names, what the user typed) take their direction from their script.
+bool data_rtl(std::string_view text) { return vo::fonts::is_rtl(vo::fonts::dominant_script(text)); }
+
+ImVec4 vec(Color c, std::uint8_t alpha = 255) {
+  return Color::rgba(c.r, c.g, c.b, alpha).to_vec4();
+}
+
+void space(float h) { ImGui::Dummy({0.0f, h}); }
+
+// A label that never wraps (tooltips, where there is no width to wrap at).
+void unwrapped_label(Context& ctx, std::string_view text, bool is_rtl, const FontId& f, Tone tone) {
+  const auto layout = vo::gui::BidiLayout::with_format(ctx, text, is_rtl, {f, Color::placeholder()});
+  const Vec2 pos = ImGui::GetCursorScreenPos();
+  ImGui::Dummy({layout.width, layout.height});
+  layout.paint(ctx, ImGui::GetWindowDrawList(), Rect::from_min_size(pos, {layout.width, layout.height}), Align::Left,
+               vo::gui::tone_color(ctx, tone));
+}
+
+void vertical_separator(Context& ctx) {
+  const auto r = vo::gui::allocate(ctx, {1.0f, ImGui::GetFrameHeight() * 0.7f});
+  ImGui::GetWindowDrawList()->AddLine({r.rect.min.x, r.rect.min.y}, {r.rect.min.x, r.rect.max.y},
+                                      palette::kBorder.to_u32(), 1.0f);
+}
+
+// A fixed panel: an undecorated ImGui window at `rect`.
+bool begin_panel(const char* id, const Rect& rect, Color fill, Vec2 padding) {
+  ImGui::SetNextWindowPos(rect.min);
+  ImGui::SetNextWindowSize(rect.size());
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, vec(fill));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  const bool open = ImGui::Begin(id, nullptr,
+                                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                     ImGuiWindowFlags_NoFocusOnAppearing);
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+  return open;
+}
+
+std::string decimal(std::uint64_t n) { return std::to_string(n); }
+
+std::string mib(std::uint64_t bytes) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return buf;
+}
+
+std::string mib_limit(std::uint64_t bytes) {
+  // Whole MiB limits read as whole numbers ("32"), others with one decimal.
+  if (bytes % (1024 * 1024) == 0) return decimal(bytes / (1024 * 1024));
+  return mib(bytes);
+}
+
+}  // namespace
+
+// ---- look -----------------------------------------------------------------------------------
+
+void install_style(Context& ctx) {
+  auto& st = ctx.style();
+  st.body = font(13.0f);
+  st.button = font(13.0f);
+  st.small = font(11.0f);
+  st.text = palette::kText;
+  st.strong_text = Color::white();
+  st.weak_text = palette::kWeak;
+
+  ImGuiStyle& s = ImGui::GetStyle();
+  ImGui::StyleColorsDark(&s);
+  s.ItemSpacing = {8.0f, 6.0f};
+  s.FramePadding = {9.0f, 5.0f};
+  s.WindowBorderSize = 1.0f;
+  s.FrameBorderSize = 1.0f;
+  s.FrameRounding = 4.0f;
+  s.WindowRounding = 6.0f;
+  s.PopupRounding = 6.0f;
+  s.GrabRounding = 4.0f;
+  ImVec4* c = s.Colors;
+  c[ImGuiCol_Text] = vec(palette::kText);
+  c[ImGuiCol_TextDisabled] = vec(palette::kWeak);
+  c[ImGuiCol_WindowBg] = vec(palette::kPanel);
+  c[ImGuiCol_ChildBg] = vec(palette::kPanel, 0);
+  c[ImGuiCol_PopupBg] = vec(palette::kPanel);
+  c[ImGuiCol_Border] = vec(palette::kBorder);
+  c[ImGuiCol_FrameBg] = vec(palette::kPanel);
+  c[ImGuiCol_FrameBgHovered] = vec(palette::kRaised);
+  c[ImGuiCol_FrameBgActive] = vec(palette::kRaised);
+  c[ImGuiCol_TitleBg] = vec(palette::kDarkest);
+  c[ImGuiCol_TitleBgActive] = vec(palette::kRaised);
+  c[ImGuiCol_Button] = vec(palette::kRaised);
+  c[ImGuiCol_ButtonHovered] = vec(palette::kBrand, 128);
+  c[ImGuiCol_ButtonActive] = vec(palette::kBrand, 180);
+  c[ImGuiCol_Header] = vec(palette::kBrand, 102);
+  c[ImGuiCol_HeaderHovered] = vec(palette::kRaised);
+  c[ImGuiCol_HeaderActive] = vec(palette::kBrand, 128);
+  c[ImGuiCol_SliderGrab] = vec(palette::kAccent);
+  c[ImGuiCol_SliderGrabActive] = vec(palette::kAccent);
+  c[ImGuiCol_CheckMark] = vec(palette::kAccent);
+  c[ImGuiCol_TextSelectedBg] = vec(palette::kBrand, 102);
+  c[ImGuiCol_Separator] = vec(palette::kBorder);
+  c[ImGuiCol_ScrollbarBg] = vec(palette::kDarkest);
+  c[ImGuiCol_ScrollbarGrab] = vec(palette::kBorder);
+  c[ImGuiCol_ScrollbarGrabHovered] = vec(palette::kAccent);
+  c[ImGuiCol_ModalWindowDimBg] = ImVec4(0.0f, 0.0f, 0.0f, 0.55f);
+  c[ImGuiCol_NavHighlight] = vec(palette::kAccent);
+  c[ImGuiCol_ResizeGrip] = vec(palette::kBorder);
+  c[ImGuiCol_ResizeGripHovered] = vec(palette::kAccent);
+  c[ImGuiCol_ResizeGripActive] = vec(palette::kAccent);
+}
+
+// ---- helpers with their own tests ----------------------------------------------------------
+
+std::string elide(Context& ctx, std::string_view text, float font_size, float max_width) {
+  const bool is_rtl = data_rtl(text);
+  auto width = [&](std::string_view t) {
+    return vo::gui::BidiLayout::with_format(ctx, t, is_rtl, {font(font_size), Color::placeholder()}).width;
+  };
+  if (width(text) <= max_width) return std::string(text);
+  // Cut at character boundaries, longest prefix first.
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && i > 0) ends.push_back(i);
+  for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+    std::string candidate(text.substr(0, *it));
+    candidate += kEllipsis;
+    if (width(candidate) <= max_width) return candidate;
+  }
+  return kEllipsis;
+}
+
+Text notice_body(std::string_view message) {
+  if (message == get(Text::KeepOneLanguage, Lang::English) || message == get(Text::KeepOneLanguage, Lang::Arabic))
+    return Text::KeepOneLanguage;
+  return Text::NoticeBody;
+}
+
+std::string status_counts(Lang lang, std::uint64_t families, std::uint64_t skipped, std::uint64_t failures) {
+  std::string s = count(lang, families, Noun::Family);
+  s += " \u00B7 ";
+  s += decimal(skipped + failures);
+  s += ' ';
+  s += tr(Text::SkippedSuffix, lang);
+  return s;
+}
+
+std::string status_tooltip(Lang lang, std::uint64_t skipped, std::uint64_t failures) {
+  const bool ar = lang == Lang::Arabic;
+  std::string s = ar ? "ملفات مستبعدة من الفحص" : "Scan omissions";
+  s += ": " + decimal(skipped) + " \u00B7 ";
+  s += ar ? "تعذّر المعاينة" : "Preview failures";
+  s += ": " + decimal(failures);
+  return s;
+}
+
+std::string skipped_line(Lang lang, const SkippedFile& file) {
+  const bool ar = lang == Lang::Arabic;
+  std::string s = vo::base::display(file.path.filename());
+  s += ": ";
+  if (file.reason.kind == SkipReason::Kind::TooLarge) {
+    s += ar ? "أكبر من حد المعاينة" : "too large to preview";
+    s += " (\u2066";
+    s += mib(file.bytes) + " MiB > " + mib_limit(file.reason.limit_bytes) + " MiB";
+    s += "\u2069 ";
+    s += ar ? "الحد" : "limit";
+    s += ")";
+  } else {
+    s += ar ? "تعذّرت المعاينة: الخط غير مدعوم أو غير صالح" : "cannot preview: unsupported or invalid font";
+  }
+  return s;
+}
+
+// ---- widgets ---------------------------------------------------------------------------------
+
+vo::gui::Response navigation_button(Context& ctx, std::string_view text, Lang lang, bool selected, Vec2 size) {
+  auto r = vo::gui::allocate(ctx, size, vo::gui::Sense::Click, text);
+  if (!r.visible) return r;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (selected)
+    dl->AddRectFilled(r.rect.min, r.rect.max, Color::rgba(162, 28, 175, 89).to_u32(), 4.0f);
+  else if (r.hovered)
+    dl->AddRectFilled(r.rect.min, r.rect.max, palette::kRaised.to_u32(), 4.0f);
+  const auto layout = vo::gui::BidiLayout::with_format(ctx, text, rtl(lang), {ctx.style().button, Color::placeholder()},
+                                                       std::max(size.x - 18.0f, 1.0f));
+  const float top = r.rect.center().y - layout.height / 2;
+  const Rect inner{{r.rect.min.x + 9.0f, top}, {r.rect.max.x - 9.0f, top + layout.height}};
+  layout.paint(ctx, dl, inner, side(lang), selected ? Color::white() : palette::kText);
+  return r;
+}
+
+vo::gui::Response chip(Context& ctx, std::string_view text, Color color) {
+  const auto layout = vo::gui::BidiLayout::with_format(ctx, text, data_rtl(text), {font(10.0f), Color::placeholder()});
+  const Vec2 size{layout.width + 10.0f, layout.height + 4.0f};
+  auto r = vo::gui::allocate(ctx, size);
+  if (!r.visible) return r;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRect(r.rect.min, r.rect.max, Color::rgba(color.r, color.g, color.b, 128).to_u32(), 3.0f, 0, 1.0f);
+  layout.paint(ctx, dl, Rect{{r.rect.min.x + 5, r.rect.min.y + 2}, {r.rect.max.x - 5, r.rect.max.y - 2}}, Align::Left,
+               color);
+  return r;
+}
+
+// The search field: ImGui edits the text; what it shows goes through the bidirectional layout
+// so that typed Arabic is shaped and runs right to left.
+namespace {
+
+struct SearchBuffer {
+  char text[kSearchCapacity] = {};
+  int cursor = 0;
+};
+
+int track_cursor(ImGuiInputTextCallbackData* data) {
+  static_cast<SearchBuffer*>(data->UserData)->cursor = data->CursorPos;
+  return 0;
+}
+
+bool search_field(FontApp& app, Context& ctx, float width) {
+  SearchBuffer& buf = ctx.memory().get_or_default<SearchBuffer>("vofont-search-buffer");
+  if (app.search_text != buf.text) {
+    const std::size_t n = std::min(app.search_text.size(), kSearchCapacity - 1);
+    std::memcpy(buf.text, app.search_text.data(), n);
+    buf.text[n] = '\0';
+  }
+  const float height = ImGui::GetFrameHeight();
+  const Rect r = vo::gui::place_next_item(ctx, {width, height});
+  ImGui::SetNextItemWidth(width);
+  if (app.focus_search) {
+    ImGui::SetKeyboardFocusHere();
+    app.focus_search = false;
+  }
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 0));
+  const bool changed = ImGui::InputText(kSearchId, buf.text, kSearchCapacity, ImGuiInputTextFlags_CallbackAlways,
+                                        track_cursor, &buf);
+  ImGui::PopStyleColor();
+  const bool active = ImGui::IsItemActive();
+  app.search_has_focus = active;
+  if (changed) app.search_text = buf.text;
+
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float pad = ImGui::GetStyle().FramePadding.x;
+  const Rect inner{{r.min.x + pad, r.min.y}, {r.max.x - pad, r.max.y}};
+  const bool ui_rtl = rtl(app.lang);
+  dl->PushClipRect(inner.min, inner.max, true);
+  if (app.search_text.empty()) {
+    const auto layout = vo::gui::BidiLayout::with_format(ctx, tr(Text::SearchFonts, app.lang), ui_rtl,
+                                                         {ctx.style().body, Color::placeholder()});
+    const float top = r.center().y - layout.height / 2;
+    layout.paint(ctx, dl, Rect{{inner.min.x, top}, {inner.max.x, top + layout.height}}, side(app.lang),
+                 palette::kWeak);
+    if (active) {
+      const float x = ui_rtl ? inner.max.x - 1 : inner.min.x;
+      dl->AddLine({x, top + 2}, {x, top + layout.height - 2}, palette::kText.to_u32(), 1.0f);
+    }
+  } else {
+    const bool text_rtl = data_rtl(app.search_text);
+    const auto layout = vo::gui::BidiLayout::with_format(ctx, app.search_text, text_rtl,
+                                                         {ctx.style().body, Color::placeholder()});
+    const float top = r.center().y - layout.height / 2;
+    const Align align = side(app.lang);
+    const Rect text_rect{{inner.min.x, top}, {inner.max.x, top + layout.height}};
+    layout.paint(ctx, dl, text_rect, align, palette::kText);
+    if (active) {
+      // The caret at the logical end of the text: its right edge for left-to-right text.
+      const float line_left = align == Align::Right ? inner.max.x - layout.width : inner.min.x;
+      const bool at_end = static_cast<std::size_t>(buf.cursor) >= app.search_text.size();
+      const bool at_start = buf.cursor == 0;
+      float x = line_left + (text_rtl ? 0.0f : layout.width);
+      if (at_start) x = line_left + (text_rtl ? layout.width : 0.0f);
+      if (at_end || at_start)
+        dl->AddLine({x, top + 2}, {x, top + layout.height - 2}, palette::kText.to_u32(), 1.0f);
+    }
+  }
+  dl->PopClipRect();
+  return changed;
+}
+
+// ---- panels ----------------------------------------------------------------------------------
+
+void header(FontApp& app, Context& ctx) {
+  const Lang lang = app.lang;
+  vo::dialogs::row(ctx, rtl(lang), Cross::Center, [&] {
+    vo::dialogs::badge(ctx, 25.0f);
+    vo::gui::label(ctx, kAppName, false, font(18.0f), Tone::Strong);
+    vo::gui::label(ctx, " / ", false, font(14.0f), Tone::Weak);
+    vo::gui::label(ctx, tr(Text::FontLibrary, lang), rtl(lang), font(13.0f), Tone::Normal);
+    const float gap = std::max(vo::gui::available_width(ctx) - 335.0f, 0.0f);
+    vo::gui::allocate(ctx, {std::floor(gap * 32.0f) / 32.0f, 1.0f});
+    if (vo::gui::button(ctx, tr(Text::AboutMenu, lang), rtl(lang), ButtonKind::toggle(false)).clicked)
+      app.about_open = true;
+    // The caption names the other language and takes its direction.
+    const bool to_arabic = lang == Lang::English;
+    if (vo::gui::button(ctx, to_arabic ? "\u0627\u0644\u0639\u0631\u0628\u064A\u0629" : "English", to_arabic,
+                        ButtonKind::normal())
+            .clicked) {
+      app.lang = to_arabic ? Lang::Arabic : Lang::English;
+      app.rows.rows_dirty = true;
+    }
+  });
+}
+
+void status_bar(FontApp& app, Context& ctx) {
+  const Lang lang = app.lang;
+  vo::dialogs::row(ctx, rtl(lang), Cross::Center, [&] {
+    chip(ctx, tr(Text::AlphaTag, lang), palette::kAccent);
+    vo::gui::label(ctx, tr(Text::LocalLibrary, lang), rtl(lang), font(13.0f), Tone::Normal);
+    vertical_separator(ctx);
+    const auto counts = vo::gui::label(
+        ctx, status_counts(lang, app.library.families.size(), app.skipped_count, app.preview_failures), rtl(lang),
+        font(11.0f), Tone::Weak);
+    if (counts.visible && ImGui::IsMouseHoveringRect(counts.rect.min, counts.rect.max)) {
+      ImGui::BeginTooltip();
+      unwrapped_label(ctx, status_tooltip(lang, app.skipped_count, app.preview_failures), rtl(lang),
+                      ctx.style().body, Tone::Normal);
+      ImGui::EndTooltip();
+    }
+    if (app.rescanning) {
+      std::string line(tr(Text::IndexingFonts, lang));
+      const std::uint64_t done = app.progress ? app.progress->done : 0;
+      const std::uint64_t total = app.progress ? app.progress->total : 0;
+      line += " \u2066" + decimal(done) + "/" + decimal(total) + "\u2069";
+      vo::gui::label(ctx, line, rtl(lang), font(11.0f), Tone::Weak);
+    } else {
+      vo::gui::label(ctx, tr(Text::ReadyLabel, lang), rtl(lang), font(13.0f), Tone::Normal);
+    }
+  });
+}
+
+void sidebar(FontApp& app, Context& ctx) {
+  const Lang lang = app.lang;
+  const Align align = side(lang);
+  space(12.0f);
+  vo::gui::label(ctx, tr(Text::FontsHeading, lang), rtl(lang), font(13.0f), Tone::Normal, align);
+  space(10.0f);
+  const std::pair<Text, Filter> entries[] = {
+      {Text::AllFonts, Filter{Filter::Kind::All, {}}},
+      {Text::YourLanguages, Filter{Filter::Kind::YourLanguages, {}}},
+      {Text::ByLanguage, Filter{Filter::Kind::ByLanguage, {}}},
+      {Text::InternationalOnly, Filter{Filter::Kind::International, {}}},
+      {Text::ArabicStyles, Filter::arabic_style(std::nullopt)},
+      {Text::SymbolsLegacy, Filter{Filter::Kind::Symbols, {}}},
+  };
+  for (const auto& [key, f] : entries) {
+    if (navigation_button(ctx, tr(key, lang), lang, app.filter == f, {196.0f, 31.0f}).clicked) {
+      app.filter = f;
+      app.rows.rows_dirty = true;
+    }
+  }
+  if (app.filter.kind == Filter::Kind::ArabicStyle) {
+    for (const vo::fonts::ArabicStyle s : vo::fonts::kAllArabicStyles) {
+      const std::string_view name = lang == Lang::Arabic ? vo::fonts::arabic_name(s) : vo::fonts::english_name(s);
+      const bool selected = app.filter.style == s;
+      ImGui::PushID(static_cast<int>(s));
+      if (navigation_button(ctx, name, lang, selected, {185.0f, 25.0f}).clicked) {
+        app.filter = Filter::arabic_style(s);
+        app.rows.rows_dirty = true;
+      }
+      ImGui::PopID();
+    }
+  }
+  space(18.0f);
+  ImGui::Separator();
+  // Disabled while a scan runs: no clicks, and its text in the weak colour.
+  ImGui::BeginDisabled(app.rescanning);
+  if (app.rescanning) ImGui::PushStyleColor(ImGuiCol_Text, vec(palette::kWeak, 140));
+  if (vo::gui::button(ctx, tr(Text::RescanFonts, lang), rtl(lang), ButtonKind::normal()).clicked && !app.rescanning)
+    app.rescan(ctx);
+  if (app.rescanning) ImGui::PopStyleColor();
+  ImGui::EndDisabled();
+}
+
+void skipped_notices(FontApp& app, Context& ctx) {
+  if (app.skipped_files.empty()) return;
+  const Lang lang = app.lang;
+  const float row_h = ImGui::GetStyle().ItemSpacing.y + 32.0f;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {8.0f, 8.0f});
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, vec(palette::kPanel));
+  const float inner = std::min(76.0f, row_h * static_cast<float>(app.skipped_files.size()));
+  if (ImGui::BeginChild("skipped-font-files-frame", {0.0f, inner + 16.0f}, true, ImGuiWindowFlags_NoScrollbar)) {
+    if (ImGui::BeginChild("skipped-font-files", {0.0f, inner}, false)) {
+      vo::gui::set_column_rtl(ctx, rtl(lang));
+      ImGuiListClipper clipper;
+      clipper.Begin(static_cast<int>(app.skipped_files.size()), row_h);
+      while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+          const SkippedFile& f = app.skipped_files[static_cast<std::size_t>(i)];
+          const float top = ImGui::GetCursorPosY();
+          const auto r = vo::gui::label(ctx, skipped_line(lang, f), rtl(lang), font(11.0f), Tone::Weak, side(lang));
+          if (ImGui::IsMouseHoveringRect(r.rect.min, r.rect.max) && ImGui::IsWindowHovered()) {
+            ImGui::BeginTooltip();
+            unwrapped_label(ctx, vo::base::display(f.path), false, ctx.style().body, Tone::Normal);
+            ImGui::EndTooltip();
+          }
+          ImGui::SetCursorPosY(top + row_h);
+        }
+      }
+      vo::gui::set_column_rtl(ctx, false);
+    }
+    ImGui::EndChild();
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+  space(8.0f);
+}
+
+Text filter_caption(const Filter& f) {
+  switch (f.kind) {
+    case Filter::Kind::All: return Text::AllFonts;
+    case Filter::Kind::YourLanguages: return Text::YourLanguages;
+    case Filter::Kind::ByLanguage: return Text::ByLanguage;
+    case Filter::Kind::International: return Text::InternationalOnly;
+    case Filter::Kind::Symbols: return Text::SymbolsLegacy;
+    case Filter::Kind::ArabicStyle: return Text::ArabicStyles;
+  }
+  return Text::AllFonts;
+}
+
+void central(FontApp& app, Context& ctx) {
+  const Lang lang = app.lang;
+  vo::dialogs::row(ctx, rtl(lang), Cross::Center, [&] {
+    vo::gui::label(ctx, tr(filter_caption(app.filter), lang), rtl(lang), font(24.0f), Tone::Strong);
+  });
+  // The title is taller than the strip; keep what follows below it.
+  space(8.0f + 12.0f);
+  vo::dialogs::row(ctx, rtl(lang), Cross::Center, [&] {
+    if (search_field(app, ctx, std::max(vo::gui::available_width(ctx), 80.0f))) app.rows.rows_dirty = true;
+  });
+  space(4.0f);
+  vo::dialogs::row(ctx, rtl(lang), Cross::Center, [&] {
+    vo::gui::label(ctx, tr(Text::SortLabel, lang), rtl(lang), font(13.0f));
+    if (vo::gui::button(ctx, tr(Text::ByLanguage, lang), rtl(lang), ButtonKind::toggle(!app.sort_az)).clicked) {
+      app.sort_az = false;
+      app.rows.rows_dirty = true;
+    }
+    if (vo::gui::button(ctx, tr(Text::AToZ, lang), rtl(lang), ButtonKind::toggle(app.sort_az)).clicked) {
+      app.sort_az = true;
+      app.rows.rows_dirty = true;
+    }
+  });
+  vo::dialogs::row(ctx, rtl(lang), Cross::Center, [&] {
+    vo::gui::label(ctx, tr(Text::SampleSize, lang), rtl(lang), font(13.0f));
+    const float w = std::min(220.0f, vo::gui::available_width(ctx));
+    vo::gui::place_next_item(ctx, {w, ImGui::GetFrameHeight()});
+    ImGui::SetNextItemWidth(w);
+    if (ImGui::SliderFloat("##sample-size", &app.sample_size, 10.0f, 26.0f, "%.0f")) app.rows.rows_dirty = true;
+  });
+  space(8.0f);
+  skipped_notices(app, ctx);
+  app.layout_rows(std::max(ImGui::GetContentRegionAvail().x, 0.0f));
+  keyboard(app, ctx);
+}
+
+}  // namespace
+
+// ---- frame -----------------------------------------------------------------------------------
+
+void shortcuts(FontApp& app, Context& ctx) {
+  if (ctx.consume_key(vo::gui::Key::F, vo::gui::Modifiers{.ctrl = true})) app.focus_search = true;
+  // Escape belongs to the notice while it shows.
+  if (!app.notice && app.preview && ctx.consume_key(vo::gui::Key::Escape)) app.preview.reset();
+}
+
+void keyboard(FontApp& app, Context& ctx) {
+  if (app.preview || app.prefs_open || app.about_open || app.licences_open || app.search_has_focus) return;
+  std::vector<std::size_t> card_rows;
+  for (std::size_t i = 0; i < app.rows.rows.size(); ++i)
+    if (app.rows.rows[i].kind == Row::Kind::Cards && !app.rows.rows[i].families.empty()) card_rows.push_back(i);
+  if (card_rows.empty()) return;
+
+  using vo::gui::Key;
+  std::optional<Key> key;
+  for (const Key k : {Key::Left, Key::Right, Key::Up, Key::Down, Key::Enter, Key::Space}) {
+    if (ctx.consume_key(k)) {
+      key = k;
+      break;
+    }
+  }
+  if (!key) return;
+
+  std::size_t idx = 0;  // position in card_rows
+  std::size_t pos = 0;
+  if (app.rows.focus) {
+    const auto it = std::find(card_rows.begin(), card_rows.end(), app.rows.focus->row);
+    if (it != card_rows.end()) {
+      idx = static_cast<std::size_t>(it - card_rows.begin());
+      pos = app.rows.focus->position;
+    }
+  }
+  auto row_len = [&](std::size_t i) { return app.rows.rows[card_rows[i]].families.size(); };
+  pos = std::min(pos, row_len(idx) - 1);
+
+  if (*key == Key::Enter || *key == Key::Space) {
+    app.open_preview(app.rows.rows[card_rows[idx]].families[pos]);
+    app.scroll_to_focus = true;
+    return;
+  }
+  const bool next = (*key == Key::Right) != rtl(app.lang);
+  switch (*key) {
+    case Key::Down:
+      if (idx + 1 < card_rows.size()) ++idx;
+      break;
+    case Key::Up:
+      if (idx > 0) --idx;
+      break;
+    default:
+      if (next) {
+        if (pos + 1 < row_len(idx)) {
+          ++pos;
+        } else if (idx + 1 < card_rows.size()) {
+          ++idx;
+          pos = 0;
+        }
+      } else {
+        if (pos > 0) {
+          --pos;
+        } else if (idx > 0) {
+          --idx;
+          pos = row_len(idx) - 1;
+        }
+      }
+      break;
+  }
+  pos = std::min(pos, row_len(idx) - 1);
+  const std::size_t family = app.rows.rows[card_rows[idx]].families[pos];
+  if (family < app.library.families.size()) {
+    const std::size_t rep = app.library.families[family].representative;
+    if (rep < app.library.faces.size()) app.rows.focused_face = app.library.faces[rep].id;
+  }
+  app.rows.focus = Focus{card_rows[idx], pos};
+  app.scroll_to_focus = true;
+}
+
+void draw_main_window(FontApp& app, Context& ctx) {
+  const Vec2 screen = ImGui::GetIO().DisplaySize;
+  const bool ar = rtl(app.lang);
+  const float body_h = std::max(screen.y - kHeaderHeight - kStatusHeight, 0.0f);
+  const float side_x = ar ? screen.x - kSidebarWidth : 0.0f;
+  const float centre_x = ar ? 0.0f : kSidebarWidth;
+  const float centre_w = std::max(screen.x - kSidebarWidth, 0.0f);
+
+  if (begin_panel("vofont-header", Rect{{0, 0}, {screen.x, kHeaderHeight}}, palette::kPanel, {12.0f, 9.0f})) {
+    vo::gui::set_column_rtl(ctx, ar);
+    header(app, ctx);
+  }
+  ImGui::End();
+  if (begin_panel("vofont-status", Rect{{0, screen.y - kStatusHeight}, {screen.x, screen.y}}, palette::kPanel,
+                  {12.0f, 2.0f})) {
+    vo::gui::set_column_rtl(ctx, ar);
+    status_bar(app, ctx);
+  }
+  ImGui::End();
+  if (begin_panel("vofont-sidebar", Rect::from_min_size({side_x, kHeaderHeight}, {kSidebarWidth, body_h}),
+                  palette::kPanel, {12.0f, 0.0f})) {
+    vo::gui::set_column_rtl(ctx, ar);
+    sidebar(app, ctx);
+  }
+  ImGui::End();
+  if (begin_panel("vofont-central", Rect::from_min_size({centre_x, kHeaderHeight}, {centre_w, body_h}),
+                  palette::kDarkest, {kCentralMargin, kCentralMargin})) {
+    vo::gui::set_column_rtl(ctx, ar);
+    central(app, ctx);
+  }
+  ImGui::End();
+  vo::gui::set_column_rtl(ctx, false);
+}
+
+namespace {
+
+// A window with a title bar drawn through the bidirectional layout and a close button.
+bool begin_app_window(Context& ctx, const char* id, std::string_view title, Lang lang, Vec2 size, bool* open) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Appearing, {0.5f, 0.5f});
+  ImGui::SetNextWindowSize(size, ImGuiCond_Appearing);
+  if (!ImGui::Begin(id, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings |
+                                     ImGuiWindowFlags_NoCollapse)) {
+    return false;
+  }
+  vo::gui::set_column_rtl(ctx, rtl(lang));
+  vo::dialogs::row(ctx, rtl(lang), Cross::Center, [&] {
+    vo::gui::label(ctx, title, rtl(lang), ctx.style().heading, Tone::Strong);
+    const float gap = std::max(vo::gui::available_width(ctx) - 30.0f, 0.0f);
+    vo::gui::allocate(ctx, {gap, 1.0f});
+    if (vo::gui::button(ctx, "\u00D7", false, ButtonKind::toggle(false), {24.0f, 0.0f}).clicked) *open = false;
+  });
+  ImGui::Separator();
+  return true;
+}
+
+}  // namespace
+
+void draw_windows(FontApp& app, Context& ctx) {
+  const Lang lang = app.lang;
+  if (app.about_open) {
+    if (begin_app_window(ctx, "vofont-about", tr(Text::AboutMenu, lang), lang, {420.0f, 0.0f}, &app.about_open)) {
+      vo::gui::set_column_rtl(ctx, false);
+      vo::dialogs::AboutData about;
+      about.product = kAppName;
+      about.version = kVersion;
+      about.stage = tr(Text::AlphaTag, lang);
+      about.tagline = tr(Text::Tagline, lang);
+      about.licences_button = tr(Text::OpenSourceLicences, lang);
+      if (vo::dialogs::branded_about_contents(ctx, about, rtl(lang))) app.licences_open = true;
+      space(6.0f);
+      vo::gui::label(ctx, tr(Text::TrademarkNotice, lang), rtl(lang), font(11.0f), Tone::Weak, Align::Center);
+    }
+    ImGui::End();
+  }
+  if (app.licences_open) {
+    if (begin_app_window(ctx, "vofont-licences", tr(Text::OpenSourceLicences, lang), lang, {680.0f, 540.0f},
+                         &app.licences_open)) {
+      vo::dialogs::licences_view(ctx, vo::dialogs::shipped_licences(), rtl(lang),
+                                 {tr(Text::OpenSourceLicences, lang), tr(Text::SelectToCopy, lang),
+                                  tr(Text::CopyAll, lang)});
+    }
+    ImGui::End();
+  }
+  vo::gui::set_column_rtl(ctx, false);
+}
+
+void draw_notice(FontApp& app, Context& ctx) {
+  if (!app.notice) return;
+  const Lang lang = app.lang;
+  if (vo::dialogs::notice(ctx, rtl(lang), tr(Text::NoticeTitle, lang), tr(notice_body(*app.notice), lang),
+                          tr(Text::OkButton, lang)))
+    app.notice.reset();
+}
+
+}  // namespace vofont

@@ -1,0 +1,413 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "library/cache_reader.h"
+#include "library/index_cache.h"
+#include "vo/base/utf8.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using vo::fontindex::FaceRecord;
+using vo::fontindex::Grade;
+using vofont::CachedFile;
+using vofont::CacheFiles;
+
+namespace {
+
+// 40 missing Latin letters: more than a record carries, so the cache keeps the full list.
+std::u32string forty_missing() {
+  std::u32string s;
+  for (char32_t c = 0xC0; s.size() < 40; ++c) s.push_back(c);
+  return s;
+}
+
+FaceRecord face(const fs::path& path, std::uint32_t index, std::uint64_t size) {
+  FaceRecord r;
+  r.id.sha256.fill(0xAB);
+  r.id.index = index;
+  r.path = path;
+  r.names.family = "Cache Test";
+  r.names.localized = {{"en", 1, "Cache Test"}};
+  r.glyph_count = 12;
+  r.tables = {{"head", 1, 2, 54}};
+  r.scripts = {{"Latn", 52, 145, Grade::Partial}};
+  const auto missing = forty_missing();
+  r.languages = {{"en", Grade::Full, {}}, {"fr", Grade::Partial, {missing.begin(), missing.end()}}};
+  r.file_size = size;
+  return r;
+}
+
+CachedFile entry(const fs::path& path, int faces) {
+  CachedFile f;
+  f.stamp = {1234, 1'700'000'000, 5};
+  for (int i = 0; i < faces; ++i) {
+    f.faces.push_back(face(path, static_cast<std::uint32_t>(i), 1234));
+    f.partial_missing.push_back({{"fr", vo::base::to_utf8(forty_missing())}});
+  }
+  f.encoded_size = vofont::entry_encoded_size(f).value();
+  return f;
+}
+
+CacheFiles sample_files() {
+  CacheFiles files;
+  files.emplace("/fonts/b.ttc", entry("/fonts/b.ttc", 2));
+  files.emplace("/fonts/a.ttf", entry("/fonts/a.ttf", 1));
+  files.emplace("/fonts/bad.ttf", CachedFile{{9, 1, 0}, {}, {}, 100});
+  return files;
+}
+
+Json sample_doc() { return Json::parse(vofont::encode_cache(sample_files()).value()); }
+
+class CacheDir : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("cache-" + std::to_string(getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void write(const std::string& text) {
+    std::ofstream(dir_ / "font-index.json", std::ios::binary) << text;
+  }
+  std::string read() {
+    std::ifstream in(dir_ / "font-index.json", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST(CachePolicy, ExactText) {
+  EXPECT_EQ(vofont::cache_policy(),
+            "vofont-app-6-preview-metrics:vo-fontindex-0.1.0:cldr-48.2:schema-2:Limits { "
+            "max_file_bytes: 33554432, max_tables: 256, max_glyphs: 65535, max_lookup_nesting: 16, "
+            "wall_clock_budget: 5s, max_faces: 256, max_name_records: 8192, max_work_items: "
+            "1000000, max_metadata_bytes: 4194304 }");
+}
+
+TEST(CacheNodes, PreScanCountsOutsideStrings) {
+  EXPECT_EQ(vofont::count_json_nodes(R"({"a":[1,2,{"b":"x,[{\"]"}]})"), 8u);
+  EXPECT_EQ(vofont::count_json_nodes(R"("\\")"), 1u);
+  EXPECT_EQ(vofont::count_json_nodes("1"), 0u);
+}
+
+TEST_F(CacheDir, RoundTripRestoresFullMissingLists) {
+  const CacheFiles files = sample_files();
+  EXPECT_EQ(vofont::save_cache(dir_, files), std::nullopt);
+  const std::string text = read();
+  EXPECT_TRUE(text.starts_with("{\"schema\":2,\"policy\":\"vofont-app-6"));
+  const Json doc = Json::parse(text);
+  EXPECT_EQ(doc.dump(), text) << "written compactly";
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : doc.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"schema", "policy", "files"}));
+  std::vector<std::string> paths;
+  for (const auto& [k, v] : doc["files"].items()) paths.push_back(k);
+  EXPECT_EQ(paths, (std::vector<std::string>{"/fonts/a.ttf", "/fonts/b.ttc", "/fonts/bad.ttf"}));
+  // Records carry only 32 missing characters; the full 40 come back from partial_missing.
+  EXPECT_EQ(doc["files"]["/fonts/a.ttf"]["faces"][0]["languages"][1][2].size(), 32u);
+
+  auto loaded = vofont::load_cache(dir_);
+  EXPECT_EQ(loaded.warning, std::nullopt);
+  EXPECT_EQ(loaded.files, files);
+  EXPECT_EQ(loaded.files.at("/fonts/b.ttc").faces[1].languages[1].missing.size(), 40u);
+
+  // The node counts measured per entry add up to what the load's pre-scan counts.
+  std::uint64_t nodes = vofont::kCacheFrameNodes;
+  for (auto [path, entry] : files) {
+    ASSERT_TRUE(vofont::measure_entry(entry));
+    EXPECT_EQ(loaded.files.at(path).nodes, entry.nodes) << path;
+    nodes += entry.nodes + vofont::kCacheNodesPerFile;
+  }
+  EXPECT_EQ(vofont::count_json_nodes(text), nodes - 1) << "the first entry has no separator";
+}
+
+TEST_F(CacheDir, QuietEmptyCaches) {
+  auto missing = vofont::load_cache(dir_);
+  EXPECT_TRUE(missing.files.empty());
+  EXPECT_EQ(missing.warning, std::nullopt);
+
+  Json empty = sample_doc();
+  empty["files"] = Json::object();
+  write(empty.dump());
+  EXPECT_EQ(vofont::load_cache(dir_).warning, std::nullopt);
+
+  // Same schema, another parser policy (an earlier build): discarded without a word.
+  Json other = sample_doc();
+  other["policy"] = "vofont-app-5:other limits";
+  write(other.dump());
+  auto stale = vofont::load_cache(dir_);
+  EXPECT_TRUE(stale.files.empty());
+  EXPECT_EQ(stale.warning, std::nullopt);
+}
+
+TEST_F(CacheDir, UnreadableFile) {
+  fs::create_directories(dir_ / "font-index.json");
+  EXPECT_EQ(vofont::load_cache(dir_).warning,
+            "The font cache could not be read; rebuilding it: Is a directory");
+  fs::remove_all(dir_ / "font-index.json");
+  { std::ofstream(dir_ / "font-index.json"); }
+  fs::resize_file(dir_ / "font-index.json", 33'554'433);  // sparse: nothing is really written
+  EXPECT_EQ(vofont::load_cache(dir_).warning,
+            "The font cache could not be read; rebuilding it: File exceeds its storage limit");
+}
+
+TEST(CacheLoad, NodeLimitBoundary) {
+  // Pad a valid cache with an ignored key until it has exactly 2,000,000 nodes.
+  const std::string base = vofont::encode_cache(sample_files()).value();
+  const std::uint64_t base_nodes = vofont::count_json_nodes(base);
+  const std::uint64_t n = 2'000'000 - base_nodes - 2;  // ",", "pad", "[" and n-1 commas
+  std::string padded = base.substr(0, base.size() - 1) + ",\"pad\":[0";
+  for (std::uint64_t i = 1; i < n; ++i) padded += ",0";
+  padded += "]}";
+  ASSERT_EQ(vofont::count_json_nodes(padded), 2'000'000u);
+  auto at_limit = vofont::load_cache_text(padded);
+  EXPECT_EQ(at_limit.warning, std::nullopt);
+  EXPECT_EQ(at_limit.files.size(), 3u);
+
+  padded.insert(padded.size() - 2, ",0");
+  auto over = vofont::load_cache_text(padded);
+  EXPECT_EQ(over.warning, "The font cache exceeds its metadata-node limit; rebuilding it");
+  EXPECT_TRUE(over.files.empty());
+}
+
+TEST(CacheLoad, EveryWarningPath) {
+  const std::string kInvalid = "The font cache is invalid; rebuilding it: ";
+  const std::string kNames = "The font cache exceeds its name-record limit; rebuilding it";
+  const std::string kNameBytes = "The font cache exceeds its decoded-name limit; rebuilding it";
+  const std::string kPolicy = "The font cache uses an older parser policy; rebuilding it";
+  const std::string kFileCount = "The font cache exceeds its file-count limit; rebuilding it";
+  const std::string kFaceCount = "The font cache exceeds its face-count limit; rebuilding it";
+  const std::string kInconsistent = "The font cache is inconsistent; rebuilding it";
+  auto a_face = [](Json& d) -> Json& { return d["files"]["/fonts/b.ttc"]["faces"][1]; };
+  struct Case {
+    const char* what;
+    std::function<void(Json&)> edit;
+    std::string warning;
+    bool prefix = false;  // the warning is followed by the reader's message
+  };
+  const Case cases[] = {
+      {"duplicate key", nullptr, kInvalid, true},
+      {"missing stamp", [](Json& d) { d["files"]["/fonts/a.ttf"].erase("stamp"); }, kInvalid, true},
+      {"record without names", [&](Json& d) { a_face(d).erase("names"); }, kInvalid, true},
+      {"negative size", [](Json& d) { d["files"]["/fonts/a.ttf"]["stamp"]["size"] = -1; }, kInvalid, true},
+      {"nanos above 32 bits", [](Json& d) { d["files"]["/fonts/a.ttf"]["stamp"]["modified_nanos"] = 1ULL << 32; },
+       kInvalid, true},
+      {"bad pair", [](Json& d) { d["files"]["/fonts/a.ttf"]["partial_missing"][0][0] = Json::array({"fr"}); },
+       kInvalid, true},
+      {"8,193 name rows",
+       [&](Json& d) { a_face(d)["names"]["localized"] = Json(std::vector<Json>(8193, Json::array({0, 1, 0}))); },
+       kNames},
+      {"over 1 MiB of names",
+       [&](Json& d) {
+         a_face(d)["names"]["strings"][0] = std::string(600'000, 'n');
+         a_face(d)["names"]["fields"][1] = 0;  // referenced twice
+       },
+       kNameBytes},
+      {"schema 1", [](Json& d) { d["schema"] = 1; }, kPolicy},
+      {"schema 3 other policy", [](Json& d) { d["schema"] = 3; d["policy"] = "x"; }, kPolicy},
+      {"20,001 files",
+       [](Json& d) {
+         Json empty = d["files"]["/fonts/bad.ttf"];
+         for (int i = 0; i < 20'001; ++i) d["files"]["/many/" + std::to_string(i)] = empty;
+       },
+       kFileCount},
+      {"relative key",
+       [](Json& d) {
+         d["files"]["fonts/rel.ttf"] = d["files"]["/fonts/bad.ttf"];
+       },
+       kFaceCount},
+      {"257 faces",
+       [](Json& d) {
+         Json& file = d["files"]["/fonts/a.ttf"];
+         for (int i = 1; i < 257; ++i) {
+           Json f = file["faces"][0];
+           f["id"]["index"] = i;
+           file["faces"].push_back(f);
+           file["partial_missing"].push_back(Json::array());
+         }
+       },
+       kFaceCount},
+      {"encoded_size over 32 MiB", [](Json& d) { d["files"]["/fonts/a.ttf"]["encoded_size"] = 33'554'433; },
+       kFaceCount},
+      {"partial_missing too short", [](Json& d) { d["files"]["/fonts/b.ttc"]["partial_missing"].erase(1); },
+       kFaceCount},
+      {"32 pairs",
+       [](Json& d) {
+         Json& pm = d["files"]["/fonts/a.ttf"]["partial_missing"][0];
+         while (pm.size() < 32) pm.push_back(Json::array({"fr", "x"}));
+       },
+       kFaceCount},
+      {"17-byte code",
+       [](Json& d) { d["files"]["/fonts/a.ttf"]["partial_missing"][0][0][0] = std::string(17, 'a'); },
+       kFaceCount},
+      {"15,001 characters",
+       [](Json& d) { d["files"]["/fonts/a.ttf"]["partial_missing"][0][0][1] = std::string(15'001, 'a'); },
+       kFaceCount},
+      {"path edited", [&](Json& d) { a_face(d)["path"] = "/fonts/a.ttf"; }, kInconsistent},
+      {"file_size", [&](Json& d) { a_face(d)["file_size"] = 1; }, kInconsistent},
+      {"index", [&](Json& d) { a_face(d)["id"]["index"] = 0; }, kInconsistent},
+      {"digest", [&](Json& d) { a_face(d)["id"]["sha256"][31] = 0; }, kInconsistent},
+      {"glyph count", [&](Json& d) { a_face(d)["glyph_count"] = 65'536; }, kInconsistent},
+      {"257 tables",
+       [&](Json& d) { a_face(d)["tables"] = Json(std::vector<Json>(257, Json::array({"head", 1, 2, 3}))); },
+       kInconsistent},
+      {"65 scripts",
+       [&](Json& d) { a_face(d)["scripts"] = Json(std::vector<Json>(65, Json::array({"Latn", 1, 2, "Partial"}))); },
+       kInconsistent},
+      {"32 languages",
+       [&](Json& d) { a_face(d)["languages"] = Json(std::vector<Json>(32, Json::array({"en", "Full"}))); },
+       kInconsistent},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    if (c.edit) {
+      Json doc = sample_doc();
+      c.edit(doc);
+      text = doc.dump();
+    } else {
+      text = vofont::encode_cache(sample_files()).value();
+      text.insert(1, "\"schema\":2,");
+    }
+    auto loaded = vofont::load_cache_text(text);
+    ASSERT_TRUE(loaded.warning) << c.what;
+    if (c.prefix) {
+      EXPECT_TRUE(loaded.warning->starts_with(c.warning)) << c.what << ": " << *loaded.warning;
+      EXPECT_GT(loaded.warning->size(), c.warning.size()) << c.what;
+    } else {
+      EXPECT_EQ(*loaded.warning, c.warning) << c.what;
+    }
+    EXPECT_TRUE(loaded.files.empty()) << c.what;
+  }
+  EXPECT_EQ(vofont::load_cache_text("{").warning->rfind(kInvalid, 0), 0u);
+
+  // A repeated path among many files, and a repeated key inside a record, are refused too.
+  CacheFiles many;
+  for (int i = 0; i < 40; ++i) many.emplace("/m/" + std::to_string(i), CachedFile{{1, 2, 3}, {}, {}, 70});
+  std::string text = vofont::encode_cache(many).value();
+  const std::string repeated = R"("/m/7":{"stamp":{"size":1,"modified_secs":2,"modified_nanos":3},)"
+                               R"("faces":[],"partial_missing":[],"encoded_size":70})";
+  ASSERT_EQ(vofont::load_cache_text(text).warning, std::nullopt);
+  auto dup_file = vofont::load_cache_text(text.substr(0, text.size() - 2) + "," + repeated + "}}");
+  EXPECT_EQ(dup_file.warning, kInvalid + "duplicate field `/m/7`");
+  std::string record_text = vofont::encode_cache(sample_files()).value();
+  record_text.insert(record_text.find("\"glyph_count\"") , "\"glyph_count\":1,");
+  EXPECT_EQ(vofont::load_cache_text(record_text).warning, kInvalid + "duplicate field `glyph_count`");
+}
+
+TEST_F(CacheDir, SaveWarningsLeaveOldFile) {
+  ASSERT_EQ(vofont::save_cache(dir_, sample_files()), std::nullopt);
+  const std::string before = read();
+
+  CacheFiles bad_path;
+  bad_path.emplace("/fonts/caf\xe9.ttf", CachedFile{});
+  auto w = vofont::save_cache(dir_, bad_path);
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->starts_with("Cannot encode the font cache: ")) << *w;
+
+  CacheFiles huge = sample_files();
+  huge.at("/fonts/a.ttf").faces[0].names.description = std::string(33'554'432, 'd');
+  EXPECT_EQ(vofont::save_cache(dir_, huge),
+            "The font cache exceeds its storage limit; this scan was not cached");
+  EXPECT_EQ(read(), before);
+
+  std::ofstream(dir_ / "file") << "x";
+  EXPECT_EQ(vofont::save_cache(dir_ / "file" / "sub", sample_files()),
+            "Cannot create the font-cache directory: Not a directory");
+
+  const fs::path other = dir_ / "other";
+  fs::create_directories(other / "font-index.json" / "x");
+  EXPECT_EQ(vofont::save_cache(other, sample_files()), "Cannot save the font cache: Is a directory");
+  EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1)
+      << "no temporary left behind";
+}
+
+TEST_F(CacheDir, StampOfRegularFilesOnly) {
+  std::ofstream(dir_ / "f.ttf") << "12345";
+  auto s = vofont::read_stamp(dir_ / "f.ttf");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->size, 5u);
+  EXPECT_GT(s->modified_secs, 1'600'000'000u);
+  fs::create_symlink(dir_ / "f.ttf", dir_ / "link.ttf");
+  EXPECT_EQ(vofont::read_stamp(dir_ / "link.ttf").error().message, "Not an ordinary font file");
+  EXPECT_EQ(vofont::read_stamp(dir_).error().message, "Not an ordinary font file");
+  EXPECT_EQ(vofont::read_stamp(dir_ / "none").error().kind, vofont::storage::IoError::Kind::NotFound);
+}
+
+namespace {
+
+// The same cache through the general reader: an unknown leading key is ignored there, while
+// the one-pass reader takes only the layout the writer produces.
+std::string general_route(const std::string& text) { return "{\"x\":0," + text.substr(1); }
+
+void expect_same_load(const vofont::CacheLoad& a, const vofont::CacheLoad& b, const std::string& what) {
+  EXPECT_TRUE(a.files == b.files) << what;
+  for (const auto& [path, entry] : a.files) {
+    if (auto it = b.files.find(path); it != b.files.end()) {
+      EXPECT_EQ(entry.nodes, it->second.nodes) << what;
+    }
+  }
+  ASSERT_EQ(a.warning.has_value(), b.warning.has_value()) << what << ": " << a.warning.value_or("")
+                                                           << " / " << b.warning.value_or("");
+  // The JSON reader's own messages name text positions, which the added key shifts.
+  if (a.warning && !a.warning->starts_with("The font cache is invalid")) {
+    EXPECT_EQ(*a.warning, *b.warning) << what;
+  }
+}
+
+}  // namespace
+
+TEST(CacheLoad, OnePassReaderAgreesWithGeneralReader) {
+  CacheFiles files = sample_files();
+  // Names that the writer escapes or keeps as raw UTF-8, beyond the Basic Multilingual Plane too.
+  auto& names = files.at("/fonts/a.ttf").faces[0].names;
+  names.family = "Caf\xC3\xA9 \"Q\"\\ \x01\t \xF0\x9F\x98\x80";
+  names.localized.push_back({"ar", 4, "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A"});
+  files.at("/fonts/a.ttf").faces[0].axes = {{"wght", 100.5f, 400, 900, std::nullopt}};
+  vo::fontindex::PreviewMetrics preview;
+  preview.hhea_ascender = 800;
+  preview.win_descent = 210;
+  files.at("/fonts/a.ttf").faces[0].preview_metrics = preview;
+  for (auto& [path, entry] : files) entry.encoded_size = vofont::entry_encoded_size(entry).value();
+  const std::string text = vofont::encode_cache(files).value();
+
+  // The writer's own layout, compact or indented, is read in one pass to the same files.
+  const std::string pretty = Json::parse(text).dump(2);
+  std::string escaped = text;  // "é" and the emoji spelled as escapes
+  escaped.replace(escaped.find("\xC3\xA9"), 2, "\\u00E9");
+  escaped.replace(escaped.find("\xF0\x9F\x98\x80"), 4, "\\ud83d\\ude00");
+  for (const std::string& t : std::vector<std::string>{text, pretty, escaped}) {
+    ASSERT_TRUE(vofont::read_written_cache(t, vofont::cache_policy())) << t;
+    const auto loaded = vofont::load_cache_text(t);
+    EXPECT_EQ(loaded.warning, std::nullopt);
+    EXPECT_EQ(loaded.files, files);
+    expect_same_load(loaded, vofont::load_cache_text(general_route(t)), "layout");
+  }
+
+  // Every single-byte change or insertion decides the same way on both routes: same files, same
+  // warning. (An inserted digit pushes numbers past their ranges.)
+  auto same_both_ways = [](const std::string& changed, const std::string& what) {
+    expect_same_load(vofont::load_cache_text(changed), vofont::load_cache_text(general_route(changed)), what);
+  };
+  for (std::size_t i = 1; i < text.size() && !HasFailure(); ++i) {
+    for (const char c : {'1', '-', '"', 'e', '\x80'}) {
+      if (text[i] == c) continue;
+      std::string changed = text;
+      changed[i] = c;
+      same_both_ways(changed, "byte " + std::to_string(i) + " -> " + std::string(1, c));
+    }
+    for (const char c : {'9', '\\'})
+      same_both_ways(text.substr(0, i) + c + text.substr(i), "insert " + std::string(1, c) + " at " + std::to_string(i));
+  }
+}

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "library/storage.h"
+
+namespace fs = std::filesystem;
+namespace st = vofont::storage;
+using vo::langs::DetectSource;
+using vo::langs::EntrySource;
+using vo::langs::Profile;
+
+namespace {
+
+class Storage : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("storage-" + std::to_string(getpid()) + "-" +
+             testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  static void write(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // Every file name in the folder, sorted.
+  std::vector<std::string> names(const fs::path& dir) const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static Profile sample() {
+    Profile p;
+    p.entries = {{"ar", EntrySource::detected(DetectSource::Os)}, {"en", EntrySource::added()}};
+    p.max_sample_lines = 3;
+    return p;
+  }
+  fs::path root_;
+};
+
+// Puts an environment variable back as it was.
+class EnvGuard {
+ public:
+  explicit EnvGuard(const char* name) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+  }
+  ~EnvGuard() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  void set(const char* v) { setenv(name_, v, 1); }
+  void unset() { unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace
+
+TEST(StorageDataDir, EnvironmentRules) {
+  EnvGuard data("VOFONT_DATA_DIR"), xdg("XDG_DATA_HOME"), home("HOME");
+  home.set("/home/someone");
+  data.set("rel/data");
+  EXPECT_EQ(st::data_dir().value(), fs::path("rel/data")) << "used unchanged, not made absolute";
+  data.set("");
+  EXPECT_EQ(st::data_dir().error(), "VOFONT_DATA_DIR is empty");
+  data.unset();
+  xdg.set("/xdg/data");
+  EXPECT_EQ(st::data_dir().value(), fs::path("/xdg/data/Volmek/VoFont"));
+  xdg.set("relative/xdg");  // not absolute: ignored
+  EXPECT_EQ(st::data_dir().value(), fs::path("/home/someone/.local/share/Volmek/VoFont"));
+  xdg.unset();
+  EXPECT_EQ(st::data_dir().value(), fs::path("/home/someone/.local/share/Volmek/VoFont"));
+}
+
+TEST_F(Storage, ReadBoundedLimitsAndErrors) {
+  write(root_ / "exact", std::string(262'144, 'a'));
+  write(root_ / "over", std::string(262'145, 'a'));
+  write(root_ / "latin1", "caf\xe9");
+  EXPECT_EQ(st::read_bounded(root_ / "exact", st::kProfileLimit).value().size(), 262'144u);
+  EXPECT_EQ(st::read_bounded(root_ / "over", st::kProfileLimit).error(),
+            (st::IoError{st::IoError::Kind::InvalidData, 0, "File exceeds its storage limit"}));
+  EXPECT_EQ(st::read_bounded(root_ / "latin1", 100).error().message,
+            "stream did not contain valid UTF-8");
+  EXPECT_EQ(st::read_bounded(root_ / "missing", 100).error().kind, st::IoError::Kind::NotFound);
+  auto dir = st::read_bounded(root_, st::kProfileLimit);
+  ASSERT_FALSE(dir);
+  EXPECT_EQ(dir.error().kind, st::IoError::Kind::Other);
+  EXPECT_FALSE(dir.error().message.empty());
+  // A device that never ends is cut at the limit instead of read forever.
+  EXPECT_EQ(st::read_bounded("/dev/zero", 4096).error().message, "File exceeds its storage limit");
+  // A pipe without a writer must not block the reader.
+  ASSERT_EQ(::mkfifo((root_ / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(st::read_bounded(root_ / "fifo", 100).value(), "");
+}
+
+TEST_F(Storage, WriteAtomicReplacesWholeAndCleansUp) {
+  const fs::path target = root_ / "font-index.json";
+  write(target, "old");
+  ASSERT_TRUE(st::write_atomic(target, "new content"));
+  EXPECT_EQ(read(target), "new content");
+  EXPECT_EQ(names(root_), std::vector<std::string>{"font-index.json"});
+  struct stat sb{};
+  ASSERT_EQ(::stat(target.c_str(), &sb), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(sb.st_mode & 0777, 0666 & ~mask);
+
+  EXPECT_EQ(st::write_atomic(root_ / "", "x").error().message, "Invalid data filename");
+  EXPECT_EQ(st::write_atomic(root_ / "..", "x").error().message, "Invalid data filename");
+  EXPECT_EQ(st::write_atomic(root_ / "bad\xff", "x").error(),
+            (st::IoError{st::IoError::Kind::InvalidInput, 0, "Invalid data filename"}));
+  EXPECT_EQ(st::write_atomic(root_ / "no" / "such" / "dir", "x").error().kind,
+            st::IoError::Kind::NotFound);
+
+  // A folder in the target's place: the rename fails and the temporary goes away.
+  fs::create_directories(root_ / "taken" / "inner");
+  auto r = st::write_atomic(root_ / "taken", "x");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(names(root_), (std::vector<std::string>{"font-index.json", "taken"}));
+}
+
+TEST_F(Storage, WriteAtomicTakesANewSequenceEachTime) {
+  // Names that already exist are never reused or removed: block a run of sequence numbers
+  // and count how many writes it takes to get past them.
+  const std::string name = "seq.json";
+  constexpr std::uint64_t kBlocked = 1000;
+  for (std::uint64_t s = 0; s < kBlocked; ++s) write(root_ / st::pending_name(name, s), "");
+  std::uint64_t failures = 0;
+  while (!st::write_atomic(root_ / name, "payload")) {
+    ++failures;
+    ASSERT_LE(failures, kBlocked) << "a sequence number was reused";
+  }
+  EXPECT_EQ(read(root_ / name), "payload");
+  EXPECT_EQ(names(root_).size(), kBlocked + 1) << "blocking files were left alone";
+  // The next write takes the next number, which is free.
+  EXPECT_TRUE(st::write_atomic(root_ / name, "again"));
+  EXPECT_EQ(st::pending_name(name, 7), "." + name + "-" + std::to_string(getpid()) + "-7.pending");
+}
+
+TEST_F(Storage, FailedWriteHalfWayKeepsOldFile) {
+  const fs::path dir = root_ / "data";
+  ASSERT_TRUE(st::save_profile(dir, sample()));
+  const std::string before = read(dir / "profile.json");
+
+  Profile big = sample();
+  for (const char* code : {"fr", "de", "es", "it", "pt", "tr", "ru", "uk", "el", "hi", "bn"})
+    big.entries.push_back({code, EntrySource::added()});
+  ASSERT_GT(big.to_json()->size(), before.size() + 64);
+
+  // The file-size limit makes the write stop part-way with EFBIG.
+  struct rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = before.size() + 32;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto saved = st::save_profile(dir, big);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Cannot save your languages: File too large");
+  EXPECT_EQ(read(dir / "profile.json"), before);
+  EXPECT_EQ(names(dir), std::vector<std::string>{"profile.json"}) << "no temporary left behind";
+}
+
+TEST_F(Storage, FirstRunCreatesFolderAndProfile) {
+  const fs::path dir = root_ / "a" / "b" / "Volmek" / "VoFont";
+  auto p = st::load_profile(dir, {{"fr_FR", DetectSource::Locale}, {"ar", DetectSource::Input}});
+  ASSERT_TRUE(p) << p.error();
+  EXPECT_EQ(p->codes(), (std::vector<std::string>{"fr", "ar"}));
+  EXPECT_EQ(Profile::from_json(read(dir / "profile.json")).value(), *p);
+
+  const fs::path dir2 = root_ / "empty";
+  auto q = st::load_profile(dir2, {});
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->codes(), std::vector<std::string>{"en"});
+  EXPECT_EQ(read(dir2 / "profile.json"), q->to_json().value());
+  // The second start reads what the first wrote.
+  EXPECT_EQ(st::load_profile(dir2, {{"de", DetectSource::Os}}).value(), *q);
+}
+
+TEST_F(Storage, DamagedProfileIsPreservedNotOverwritten) {
+  const fs::path dir = root_;
+  const fs::path file = dir / "profile.json";
+  struct Case {
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"{not json", "Your saved language profile could not be read and has been preserved: profile JSON error: "},
+      {R"({"entries": [{"code": "xx", "source": "added"}]})",
+       "Your saved language profile could not be read and has been preserved: unknown catalogue language: xx"},
+      {std::string(262'145, ' '),
+       "Your saved language profile could not be read and has been preserved: File exceeds its storage limit"},
+      {"{\"entries\": [], \"x\": \"\xc3\"}",
+       "Your saved language profile could not be read and has been preserved: stream did not contain valid UTF-8"},
+  };
+  int copy = 0;
+  for (const auto& c : cases) {
+    write(file, c.bytes);
+    auto loaded = st::load_profile(dir, {});
+    ASSERT_FALSE(loaded);
+    EXPECT_TRUE(loaded.error().starts_with(c.message)) << loaded.error();
+    EXPECT_EQ(read(file), c.bytes) << "load leaves the file untouched";
+
+    ASSERT_TRUE(st::save_profile(dir, sample()));
+    const fs::path kept = dir / ("profile.corrupt-" + std::to_string(copy++) + ".json");
+    EXPECT_EQ(read(kept), c.bytes);
+    EXPECT_EQ(Profile::from_json(read(file)).value(), sample());
+  }
+  // A readable stored profile is replaced without a copy.
+  ASSERT_TRUE(st::save_profile(dir, Profile{}));
+  EXPECT_EQ(names(dir).size(), 5u);
+  EXPECT_FALSE(fs::exists(dir / "profile.corrupt-4.json"));
+}
+
+TEST_F(Storage, RecoveryNamesRunOut) {
+  const fs::path file = root_ / "profile.json";
+  for (int n = 0; n < 100; ++n) {
+    if (n == 37) continue;
+    write(root_ / ("profile.corrupt-" + std::to_string(n) + ".json"), "old");
+  }
+  write(file, "damaged 1");
+  ASSERT_TRUE(st::save_profile(root_, sample()));
+  EXPECT_EQ(read(root_ / "profile.corrupt-37.json"), "damaged 1") << "first free name";
+
+  write(file, "damaged 2");
+  auto r = st::save_profile(root_, sample());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "The language-profile recovery copies need to be reviewed before saving");
+  EXPECT_EQ(read(file), "damaged 2");
+  EXPECT_EQ(read(root_ / "profile.corrupt-0.json"), "old") << "copies are never reused";
+}
+
+TEST_F(Storage, SaveFailuresWriteNothing) {
+  write(root_ / "profile.json", sample().to_json().value());
+  const std::string before = read(root_ / "profile.json");
+
+  Profile huge;
+  huge.entries.assign(10'000, {"en", EntrySource::added()});
+  EXPECT_EQ(st::save_profile(root_, huge).error(), "The language profile exceeds its storage limit");
+
+  Profile unknown;
+  unknown.entries = {{"xx", EntrySource::added()}};
+  EXPECT_EQ(st::save_profile(root_, unknown).error(), "unknown catalogue language: xx");
+  EXPECT_EQ(read(root_ / "profile.json"), before);
+  EXPECT_EQ(names(root_), std::vector<std::string>{"profile.json"});
+
+  write(root_ / "plain-file", "x");
+  EXPECT_EQ(st::save_profile(root_ / "plain-file" / "data", sample()).error(),
+            "Cannot create your data directory: Not a directory");
+  // Loading does not get as far as the save: the failed read is reported as it is.
+  EXPECT_EQ(st::load_profile(root_ / "plain-file" / "data", {}).error(),
+            "Your saved language profile could not be read and has been preserved: Not a directory");
+}
+
+TEST_F(Storage, PreserveFailureRemovesItsReservation) {
+  // A folder in profile.json's place cannot be read, and cannot be renamed onto a file.
+  fs::create_directories(root_ / "profile.json" / "x");
+  auto r = st::save_profile(root_, sample());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Cannot preserve your previous language profile: Not a directory");
+  EXPECT_EQ(names(root_), std::vector<std::string>{"profile.json"});
+  EXPECT_TRUE(fs::is_directory(root_ / "profile.json" / "x"));
+}

@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "vo/base/utf8.h"
+#include "vo/fontindex/parser.h"
+#include "library/worker.h"
+#include "vo/langs/detect.h"
+
+namespace fs = std::filesystem;
+using vofont::Faces;
+using vofont::Progress;
+using vofont::ScanEvent;
+using vofont::SkippedFiles;
+
+namespace {
+
+const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const fs::path kLycian = "/usr/share/fonts/truetype/noto/NotoSansLycian-Regular.ttf";
+const fs::path kHatran = "/usr/share/fonts/truetype/noto/NotoSansHatran-Regular.ttf";
+
+class Worker : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& f : {kDejaVu, kLycian, kHatran})
+      if (!fs::exists(f)) GTEST_SKIP() << f << " is not installed";
+    root_ = fs::temp_directory_path() /
+            ("worker-" + std::to_string(getpid()) + "-" +
+             testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fonts_ = root_ / "fonts";
+    data_ = root_ / "data";
+    fs::create_directories(fonts_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  vofont::ScanConfig config(std::optional<std::string> extra = std::nullopt) const {
+    vofont::ScanConfig c;
+    c.default_roots = {fonts_};
+    c.font_dirs = std::move(extra);
+    return c;
+  }
+  std::vector<ScanEvent> scan(const vofont::DataDir& dir, const vofont::ScanConfig& c) {
+    auto rx = vofont::start_scan([this] { ++repaints_; }, dir, c);
+    std::vector<ScanEvent> out;
+    while (auto e = rx.recv()) out.push_back(std::move(*e));
+    return out;
+  }
+  std::vector<ScanEvent> scan() { return scan(data_, config()); }
+
+  static std::vector<std::string> names(const std::vector<ScanEvent>& events) {
+    std::vector<std::string> out;
+    for (const auto& e : events) out.emplace_back(vofont::event_name(e));
+    return out;
+  }
+  static std::vector<std::string> families(const Faces& f) {
+    std::vector<std::string> out;
+    for (const auto& face : f.faces) out.push_back(face.names.family.value_or("?"));
+    return out;
+  }
+  // The run's overall shape: the profile, cached faces (when any), the start progress, the
+  // walk's progress (each early Faces directly before a Progress), the end progress, the
+  // skipped files and the final faces.
+  static void expect_order(const std::vector<ScanEvent>& ev, bool cached_faces, std::uint64_t total,
+                           std::uint64_t rejected) {
+    const auto n = names(ev);
+    ASSERT_GE(n.size(), 6u);
+    std::size_t i = 0;
+    EXPECT_EQ(n[i++], "ProfileReady");
+    EXPECT_EQ(n[i++], "SkippedFiles");
+    if (cached_faces) {
+      EXPECT_EQ(n[i++], "Faces");
+    }
+    ASSERT_EQ(n[i], "Progress");
+    EXPECT_EQ(std::get<Progress>(ev[i++]), (Progress{0, 0, rejected}));
+    int early_faces = 0;
+    for (; i + 3 < n.size(); ++i) {
+      if (n[i] == "Faces") {
+        ++early_faces;
+        EXPECT_EQ(n[i + 1], "Progress");
+      } else {
+        EXPECT_EQ(n[i], "Progress");
+      }
+    }
+    EXPECT_LE(early_faces, 1);
+    ASSERT_EQ(n[i], "Progress");
+    const auto& end = std::get<Progress>(ev[i]);
+    EXPECT_EQ(end.done, total);
+    EXPECT_EQ(end.total, total);
+    EXPECT_EQ(n[i + 1], "SkippedFiles");
+    EXPECT_EQ(n[i + 2], "Faces");
+    EXPECT_EQ(i + 3, n.size());
+  }
+
+  fs::path root_, fonts_, data_;
+  int repaints_ = 0;
+};
+
+}  // namespace
+
+TEST_F(Worker, ChangedFilesReparsedUnchangedFromCache) {
+  fs::copy_file(kLycian, fonts_ / "a-lycian.ttf");
+  fs::copy_file(kHatran, fonts_ / "b-hatran.ttf");
+  std::ofstream(fonts_ / "c-broken.ttf") << "not a font at all";
+  std::ofstream(fonts_ / "notes.txt") << "ignored";
+
+  const auto first = scan();
+  expect_order(first, false, 3, 0);
+  EXPECT_EQ(repaints_, static_cast<int>(first.size())) << "one repaint per event";
+  const auto& ready = std::get<vofont::ProfileReady>(first[0]);
+  EXPECT_EQ(ready.data_dir, data_.string());
+  EXPECT_EQ(ready.warning, std::nullopt);
+  EXPECT_TRUE(fs::exists(data_ / "profile.json"));
+  const auto& final1 = std::get<Faces>(first.back());
+  ASSERT_EQ(final1.faces.size(), 2u);
+  EXPECT_EQ(final1.faces[0].path, fonts_ / "a-lycian.ttf");
+  EXPECT_EQ(final1.skipped, 1u);
+  EXPECT_EQ(final1.warning, std::nullopt);
+  const auto& skipped = std::get<SkippedFiles>(first[first.size() - 2]);
+  ASSERT_EQ(skipped.files.size(), 1u);
+  EXPECT_EQ(skipped.files[0].path, fonts_ / "c-broken.ttf");
+  EXPECT_EQ(vofont::to_string(skipped.files[0].reason), "InvalidFont");
+  EXPECT_EQ(skipped.files[0].bytes, 17u);
+
+  // Mark both cached records so a face taken from the cache can be told from a parsed one.
+  const fs::path cache_file = data_ / "font-index.json";
+  nlohmann::ordered_json doc;
+  std::ifstream(cache_file) >> doc;
+  for (auto& [path, entry] : doc["files"].items()) {
+    if (!entry["faces"].empty()) {
+      auto& names = entry["faces"][0]["names"];
+      names["strings"].push_back("FROM CACHE");
+      names["fields"][0] = names["strings"].size() - 1;
+    }
+  }
+  std::ofstream(cache_file) << doc.dump();
+  // Change one file's modification time only.
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (fonts_ / "b-hatran.ttf").c_str(), times, 0), 0);
+
+  const auto second = scan();
+  expect_order(second, true, 3, 0);
+  const auto& cached = std::get<Faces>(second[2]);
+  EXPECT_EQ(families(cached), std::vector<std::string>{"FROM CACHE"}) << "only the unchanged file";
+  const auto& final2 = std::get<Faces>(second.back());
+  ASSERT_EQ(final2.faces.size(), 2u);
+  EXPECT_EQ(final2.faces[0].names.family, "FROM CACHE");
+  EXPECT_NE(final2.faces[1].names.family, "FROM CACHE") << "the touched file was parsed again";
+  EXPECT_EQ(final2.faces[1].id, final1.faces[1].id);
+  EXPECT_EQ(std::get<SkippedFiles>(second[1]).files, skipped.files) << "cached skipped files at once";
+
+  // Nothing changed since: the cache file is not written again.
+  struct stat before{};
+  ASSERT_EQ(::stat(cache_file.c_str(), &before), 0);
+  const auto third = scan();
+  expect_order(third, true, 3, 0);
+  struct stat after{};
+  ASSERT_EQ(::stat(cache_file.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_EQ(families(std::get<Faces>(third.back())), families(final2));
+}
+
+TEST_F(Worker, CappedMissingListsAreCompleted) {
+  // Noto Sans Lisu lacks 33 Ukrainian letters: one more than a record's capped list holds.
+  const fs::path lisu = "/usr/share/fonts/truetype/noto/NotoSansLisu-Regular.ttf";
+  if (!fs::exists(lisu)) GTEST_SKIP() << lisu << " is not installed";
+  fs::copy_file(lisu, fonts_ / "lisu.ttf");
+  auto uk_missing = [](const vo::fontindex::FaceRecord& f) -> std::size_t {
+    for (const auto& l : f.languages)
+      if (l.code == "uk") return l.grade == vo::fontindex::Grade::Partial ? l.missing.size() : 0;
+    return 0;
+  };
+  const auto first = scan();
+  ASSERT_EQ(std::get<Faces>(first.back()).faces.size(), 1u);
+  EXPECT_EQ(uk_missing(std::get<Faces>(first.back()).faces[0]), 33u);
+
+  nlohmann::json doc;
+  std::ifstream(data_ / "font-index.json") >> doc;
+  const auto& entry = doc["files"][(fonts_ / "lisu.ttf").string()];
+  ASSERT_EQ(entry["partial_missing"].size(), 1u);
+  ASSERT_EQ(entry["partial_missing"][0].size(), 1u);
+  EXPECT_EQ(entry["partial_missing"][0][0][0], "uk");
+  EXPECT_EQ(vo::base::count_chars(entry["partial_missing"][0][0][1].get<std::string>()), 33u);
+
+  const auto second = scan();
+  expect_order(second, true, 1, 0);
+  EXPECT_EQ(uk_missing(std::get<Faces>(second[2]).faces[0]), 33u) << "restored from the cache";
+}
+
+TEST_F(Worker, EntriesPastTheNodeBudgetStayInTheLibrary) {
+  fs::copy_file(kLycian, fonts_ / "a.ttf");
+  fs::copy_file(kHatran, fonts_ / "b.ttf");
+  std::ofstream(fonts_ / "c.ttf") << "broken";
+  auto c = config();
+  // Room for the frame and the first file only.
+  vofont::CachedFile probe;
+  probe.faces = vo::fontindex::parse_font_file(fonts_ / "a.ttf").value();
+  probe.partial_missing.resize(probe.faces.size());
+  ASSERT_TRUE(vofont::measure_entry(probe));
+  c.cache_node_budget = vofont::kCacheFrameNodes + probe.nodes + vofont::kCacheNodesPerFile;
+
+  ino_t first_inode = 0;
+  for (int run = 0; run < 2; ++run) {
+    const auto ev = scan(data_, c);
+    const auto& final = std::get<Faces>(ev.back());
+    ASSERT_EQ(final.faces.size(), 2u) << "run " << run;
+    EXPECT_EQ(final.faces[1].path, fonts_ / "b.ttf");
+    EXPECT_EQ(final.warning, std::nullopt) << "nothing was skipped";
+    EXPECT_EQ(final.skipped, 1u);
+    const auto& skipped = std::get<SkippedFiles>(ev[ev.size() - 2]).files;
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].path, fonts_ / "c.ttf");
+    nlohmann::json doc;
+    std::ifstream(data_ / "font-index.json") >> doc;
+    EXPECT_EQ(doc["files"].size(), 1u);
+    EXPECT_TRUE(doc["files"].contains((fonts_ / "a.ttf").string()));
+    const auto& loaded = vofont::load_cache(data_);
+    EXPECT_EQ(loaded.warning, std::nullopt) << "what was written loads";
+    struct stat sb{};
+    ASSERT_EQ(::stat((data_ / "font-index.json").c_str(), &sb), 0);
+    if (run == 0) first_inode = sb.st_ino;
+    else EXPECT_EQ(sb.st_ino, first_inode) << "parsing the uncached files again changes nothing";
+  }
+}
+
+TEST_F(Worker, SkipsLinksTooLargeAndDuplicates) {
+  fs::copy_file(kLycian, fonts_ / "lycian.ttf");
+  fs::create_directories(fonts_ / "sub");
+  fs::copy_file(kLycian, fonts_ / "sub" / "same-bytes.TTF");  // same FaceId: first path wins
+  fs::create_symlink(kHatran, fonts_ / "linked.ttf");
+  fs::create_symlink(root_, fonts_ / "loop");  // a link back up is never followed
+  {
+    std::ofstream(fonts_ / "huge.ttf");
+  }
+  fs::resize_file(fonts_ / "huge.ttf", 40u << 20);  // sparse 40 MiB
+
+  const auto ev = scan();
+  expect_order(ev, false, 3, 0);
+  const auto& faces = std::get<Faces>(ev.back());
+  ASSERT_EQ(faces.faces.size(), 1u);
+  EXPECT_EQ(faces.faces[0].path, fonts_ / "lycian.ttf");
+  const auto& skipped = std::get<SkippedFiles>(ev[ev.size() - 2]).files;
+  ASSERT_EQ(skipped.size(), 1u);
+  EXPECT_EQ(skipped[0].path, fonts_ / "huge.ttf");
+  EXPECT_EQ(skipped[0].bytes, 40u << 20);
+  EXPECT_EQ(vofont::to_string(skipped[0].reason), "TooLarge { limit_bytes: 33554432 }");
+}
+
+TEST_F(Worker, WalkLimitsWarnAndKeepWhatFits) {
+  // A font 33 folders below the root lies beyond the depth limit.
+  fs::path deep = fonts_;
+  for (int i = 0; i < 33; ++i) deep /= "d";
+  fs::create_directories(deep);
+  fs::copy_file(kLycian, deep / "deep.ttf");
+  fs::copy_file(kLycian, fonts_ / "d" / "shallow.ttf");
+  const auto ev = scan();
+  const auto& final = std::get<Faces>(ev.back());
+  ASSERT_EQ(final.faces.size(), 1u);
+  EXPECT_EQ(final.faces[0].path, fonts_ / "d" / "shallow.ttf");
+  EXPECT_EQ(final.warning, vofont::kLimitWarning);
+  EXPECT_EQ(final.skipped, 1u) << "the folder not entered";
+
+  // 20,001 font files: the walk stops at 20,000.
+  fs::remove_all(fonts_);
+  fs::create_directories(fonts_);
+  for (int i = 0; i <= 20'000; ++i) std::ofstream(fonts_ / ("f" + std::to_string(i) + ".otf"));
+  const auto many = scan();
+  const auto& end = std::get<Faces>(many.back());
+  EXPECT_EQ(end.warning, vofont::kLimitWarning);
+  EXPECT_EQ(std::get<SkippedFiles>(many[many.size() - 2]).files.size(), 20'000u);
+  EXPECT_EQ(end.skipped, 20'000u);
+}
+
+TEST_F(Worker, WithoutDataFolder) {
+  fs::copy_file(kLycian, fonts_ / "lycian.ttf");
+  const auto ev = scan(std::unexpected("VOFONT_DATA_DIR is empty"), config("/no/such/folder:"));
+  expect_order(ev, false, 1, 1);
+  const auto& ready = std::get<vofont::ProfileReady>(ev[0]);
+  EXPECT_EQ(ready.warning, "VOFONT_DATA_DIR is empty");
+  EXPECT_EQ(ready.data_dir, std::nullopt);
+  EXPECT_EQ(ready.profile, vo::langs::Profile::from_detected_with_fallback(vo::langs::detect(), "en"));
+  EXPECT_FALSE(ready.profile.entries.empty());
+  EXPECT_EQ(std::get<Faces>(ev.back()).skipped, 1u) << "the rejected root";
+  EXPECT_FALSE(fs::exists(data_));
+}
+
+TEST_F(Worker, DataFolderThatCannotBeCreated) {
+  fs::copy_file(kLycian, fonts_ / "lycian.ttf");
+  std::ofstream(root_ / "plain-file") << "x";
+  const fs::path blocked = root_ / "plain-file" / "data";
+  const auto ev = scan(blocked, config());
+  const auto& ready = std::get<vofont::ProfileReady>(ev[0]);
+  EXPECT_EQ(ready.warning,
+            "Your saved language profile could not be read and has been preserved: Not a directory");
+  EXPECT_FALSE(ready.profile.entries.empty()) << "the detected fallback is used";
+  const auto& final = std::get<Faces>(ev.back());
+  EXPECT_EQ(final.faces.size(), 1u) << "the scan itself goes on";
+  EXPECT_EQ(final.warning,
+            "The font cache could not be read; rebuilding it: Not a directory\n"
+            "Cannot create the font-cache directory: Not a directory");
+}
+
+TEST_F(Worker, BadCacheWarnsAndIsRebuilt) {
+  fs::copy_file(kLycian, fonts_ / "lycian.ttf");
+  fs::create_directories(data_);
+  std::ofstream(data_ / "font-index.json") << "{\"schema\": 2, \"files\": [";
+  const auto ev = scan();
+  const auto& final = std::get<Faces>(ev.back());
+  ASSERT_TRUE(final.warning);
+  EXPECT_TRUE(final.warning->starts_with("The font cache is invalid; rebuilding it: ")) << *final.warning;
+  EXPECT_EQ(final.faces.size(), 1u);
+  const auto again = scan();
+  EXPECT_EQ(std::get<Faces>(again.back()).warning, std::nullopt) << "the rewritten cache loads";
+  expect_order(again, true, 1, 0);
+}
+
+TEST_F(Worker, DroppedReceiverStopsTheWorker) {
+  // Enough files for far more than 1 + 8 events before the cache would be written, so the
+  // worker must be blocked on the full channel when the receiver goes.
+  for (int i = 0; i < 400; ++i) fs::copy_file(kLycian, fonts_ / ("f" + std::to_string(i) + ".ttf"));
+  auto rx = vofont::start_scan([] {}, data_, config());
+  auto first = rx.recv();
+  ASSERT_TRUE(first);
+  EXPECT_STREQ(vofont::event_name(*first), "ProfileReady");
+  // The worker is alive (working or waiting on the full channel) and named.
+  bool named = false;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    named = named || comm == "vofont-index";
+  }
+  EXPECT_TRUE(named);
+  rx.reset();
+  // The thread is detached; had it gone on it would have written the cache by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(fs::exists(data_ / "font-index.json"));
+
+  // Run on this thread against a receiver that is already gone: it returns at once.
+  auto [tx, gone] = vo::base::channel<ScanEvent>(vofont::kScanEventCapacity);
+  gone.reset();
+  vofont::run_scan(std::move(tx), {}, data_, config());
+  EXPECT_FALSE(fs::exists(data_ / "font-index.json"));
+}
+
+TEST(WorkerRoots, Normalisation) {
+  const fs::path t = fs::temp_directory_path() / ("roots-" + std::to_string(getpid()));
+  fs::remove_all(t);
+  fs::create_directories(t / "a" / "b");
+  fs::create_directories(t / "c");
+  fs::create_directories(t / "real");
+  fs::create_symlink(t / "real", t / "link");
+  std::ofstream(t / "file.ttf") << "x";
+
+  EXPECT_EQ(vofont::normalise_roots({t / "c", t / "a" / "b", t / "a", t / "c" / ".." / "c", t / "missing",
+                                     t / "link", t / "file.ttf", t / "a/"}),
+            (std::vector<fs::path>{t / "a", t / "c"}));
+  EXPECT_EQ(vofont::normalise_roots({t / "link" / "."}), std::vector<fs::path>{t / "real"})
+      << "only the root itself must not be a link";
+
+  vofont::ScanConfig c;
+  c.default_roots = {t / "a" / "b", "/no/such/default"};
+  c.font_dirs = "/no/such/folder::" + (t / "link").string() + ":" + (t / "a").string() + ":" +
+                (t / "file.ttf").string();
+  const auto roots = vofont::scan_roots(c);
+  EXPECT_EQ(roots.rejected, 3u) << "missing, link and file; a missing default is not counted";
+  EXPECT_EQ(roots.folders, std::vector<fs::path>{t / "a"});
+  fs::remove_all(t);
+}
+
+TEST(WorkerRoots, DefaultsIncludeLinuxFolders) {
+  const auto roots = vofont::default_font_roots();
+  ASSERT_GE(roots.size(), 4u);
+  EXPECT_EQ(roots[0], "/System/Library/Fonts");
+  EXPECT_EQ(roots[1], "/Library/Fonts");
+  EXPECT_NE(std::find(roots.begin(), roots.end(), fs::path("/usr/share/fonts")), roots.end());
+  EXPECT_NE(std::find(roots.begin(), roots.end(), fs::path("/usr/local/share/fonts")), roots.end());
+}
+
+TEST(WorkerText, SkipReasonSpelling) {
+  EXPECT_EQ(vofont::to_string(vofont::SkipReason::invalid_font()), "InvalidFont");
+  EXPECT_EQ(vofont::to_string(vofont::SkipReason::too_large(7)), "TooLarge { limit_bytes: 7 }");
+}

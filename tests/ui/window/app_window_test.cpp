@@ -1,0 +1,244 @@
+// Runs the application object in a real window (under Xvfb in the test run) over a small font
+// folder: the scan fills the library, the start-up lines are written, and each scene (main
+// window in English and Arabic, a notice, the about box, the licences) is captured through the
+// screenshot command and checked not to be blank. The captures are kept as PNG files in
+// VOFONT_TEST_SHOTS (default: the build folder) for a look by eye.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "ui/app.h"
+#include "ui/ui_main.h"
+#include "vo/gui/window.h"
+
+namespace vofont {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool write_png(const std::string& path, const vo::gui::Image& img) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(img.width) * 3);
+  for (int y = 0; y < img.height; ++y) {
+    const std::uint8_t* src = img.rgba.data() + static_cast<std::size_t>(y) * img.width * 4;
+    for (int x = 0; x < img.width; ++x)
+      for (int c = 0; c < 3; ++c) row[static_cast<std::size_t>(x) * 3 + c] = src[x * 4 + c];
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+// Distinct colours in the frame: a blank or single-fill frame has one or two.
+std::size_t distinct_colours(const vo::gui::Image& img) {
+  std::set<std::uint32_t> seen;
+  for (std::size_t i = 0; i + 3 < img.rgba.size() && seen.size() < 10000; i += 4 * 7)
+    seen.insert(img.rgba[i] | img.rgba[i + 1] << 8 | img.rgba[i + 2] << 16);
+  return seen.size();
+}
+
+struct Scene {
+  std::string name;
+  std::function<void(FontApp&, vo::gui::Context&)> set;
+};
+
+struct Capture {
+  std::vector<std::pair<std::string, vo::gui::Image>> shots;
+  std::ostringstream trace;
+  std::uint64_t families = 0;
+  std::uint64_t faces = 0;
+  std::string status_en;
+  bool saw_progress_while_scanning = false;
+  int frames = 0;
+};
+
+// Drives the application and the scenes: waits for the scan, then for each scene sets the
+// state, lets two frames settle and takes a screenshot.
+class Harness : public vo::gui::App {
+ public:
+  Harness(vo::gui::Context& ctx, Capture& run, std::vector<Scene> scenes, fs::path fonts)
+      : run_(run), scenes_(std::move(scenes)) {
+    FontApp::ScanStarter starter = [this, fonts](vo::gui::Context& c, FontApp::DataDir dir) {
+      if (++starts_ > 1) {
+        // A rescan: a worker the harness plays, stopped half way.
+        auto [tx, rx] = vo::base::channel<ScanEvent>(8);
+        tx.send(Progress{12, 40, 1});
+        held_ = std::move(tx);
+        return std::move(rx);
+      }
+      ScanConfig config;
+      config.font_dirs = fonts.string();  // no system folders: the scan sees only this one
+      vo::gui::Repainter r = c.repainter();
+      return start_scan([r] { r.request_repaint(); }, std::move(dir), config);
+    };
+    app_ = std::make_unique<FontApp>(ctx, FontApp::Clock::now(), starter);
+    app_->trace = true;
+    app_->trace_out = &run_.trace;
+  }
+
+  void update(vo::gui::Context& ctx) override {
+    ++run_.frames;
+    for (const auto& img : ctx.input().screenshots) {
+      if (waiting_) {
+        run_.shots.emplace_back(scenes_[scene_].name, img);
+        waiting_ = false;
+        ++scene_;
+        settle_ = 0;
+      }
+    }
+    if (app_->rescanning && app_->progress) run_.saw_progress_while_scanning = true;
+    if (scene_ > 0 || (!app_->rescanning && app_->profile_ready)) ready_ = true;
+    if (ready_ && scene_ < scenes_.size() && !waiting_) {
+      if (settle_ == 0) scenes_[scene_].set(*app_, ctx);
+      if (++settle_ >= 3) {
+        ctx.send_screenshot_command();
+        waiting_ = true;
+      }
+    }
+    app_->draw(ctx);
+    if (!app_->rescanning && run_.families == 0) {
+      run_.families = app_->library.families.size();
+      run_.faces = app_->library.faces.size();
+      run_.status_en = status_counts(Lang::English, run_.families, app_->skipped_count, app_->preview_failures);
+    }
+    if (scene_ >= scenes_.size() || run_.frames > 3000) ctx.send_close_command();
+    ctx.request_repaint();
+  }
+
+ private:
+  Capture& run_;
+  std::vector<Scene> scenes_;
+  std::unique_ptr<FontApp> app_;
+  std::size_t scene_ = 0;
+  int settle_ = 0;
+  bool waiting_ = false;
+  bool ready_ = false;
+  int starts_ = 0;
+  std::optional<vo::base::Sender<ScanEvent>> held_;
+};
+
+void reset_windows(FontApp& a) {
+  a.notice.reset();
+  a.about_open = false;
+  a.licences_open = false;
+}
+
+TEST(AppWindowTest, ScansDrawsAndCapturesEveryScene) {
+  const fs::path root = fs::temp_directory_path() / ("vofont-window-test-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "data");
+  fs::create_directories(root / "fonts");
+  for (const char* f : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                        "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf",
+                        "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"})
+    fs::copy_file(f, root / "fonts" / fs::path(f).filename());
+  std::ofstream(root / "fonts" / "broken.ttf") << "not a font";
+  ::setenv("VOFONT_DATA_DIR", (root / "data").c_str(), 1);
+
+  const char* mixed = "\u062E\u0637 Amiri 2024 \u0639\u0631\u0628\u064A";  // Arabic, Latin, digits
+  std::vector<Scene> scenes = {
+      {"main-en", [](FontApp& a, vo::gui::Context&) { reset_windows(a); }},
+      {"main-ar",
+       [mixed](FontApp& a, vo::gui::Context&) {
+         reset_windows(a);
+         a.lang = Lang::Arabic;
+         a.filter = Filter::arabic_style(std::nullopt);
+         a.search_text = mixed;
+       }},
+      {"notice-en",
+       [](FontApp& a, vo::gui::Context&) {
+         reset_windows(a);
+         a.lang = Lang::English;
+         a.search_text.clear();
+         a.filter = Filter{};
+         a.notice = "Cannot save profile: Permission denied (os error 13)";
+       }},
+      {"about-en", [](FontApp& a, vo::gui::Context&) { reset_windows(a); a.about_open = true; }},
+      {"licences-en", [](FontApp& a, vo::gui::Context&) { reset_windows(a); a.licences_open = true; }},
+      {"notice-ar",
+       [](FontApp& a, vo::gui::Context&) {
+         reset_windows(a);
+         a.lang = Lang::Arabic;
+         a.notice = "Keep at least one language.";
+       }},
+      {"about-ar", [](FontApp& a, vo::gui::Context&) { reset_windows(a); a.about_open = true; }},
+      {"licences-ar", [](FontApp& a, vo::gui::Context&) { reset_windows(a); a.licences_open = true; }},
+      // A rescan half way: the status bar shows the progress, the rescan button is disabled.
+      {"scanning-ar",
+       [](FontApp& a, vo::gui::Context& ctx) {
+         reset_windows(a);
+         a.rescan(ctx);
+       }},
+      {"scanning-en", [](FontApp& a, vo::gui::Context&) { a.lang = Lang::English; }},
+  };
+  const std::size_t scene_count = scenes.size();
+
+  Capture run;
+  auto result = vo::gui::run_window(vo::gui::WindowOptions::from_environment(), [&](vo::gui::Context& ctx) -> std::unique_ptr<vo::gui::App> {
+    return std::unique_ptr<vo::gui::App>(std::make_unique<Harness>(ctx, run, std::move(scenes), root / "fonts"));
+  });
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+
+  // The scan found the three fonts and reported the broken file.
+  EXPECT_EQ(run.faces, 3u);
+  EXPECT_EQ(run.families, 3u);
+  EXPECT_EQ(run.status_en, "3 families \u00B7 1 skipped");
+  const std::string trace = run.trace.str();
+  EXPECT_NE(trace.find("VOFONT_STARTUP first_frame_ms="), std::string::npos) << trace;
+  EXPECT_NE(trace.find("VOFONT_STARTUP interactive_ms="), std::string::npos) << trace;
+  EXPECT_NE(trace.find("VOFONT_LIBRARY faces=3 families=3 "), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" scan_skipped=1 "), std::string::npos) << trace;
+  EXPECT_NE(trace.find("VOFONT_SKIPPED file=" + (root / "fonts" / "broken.ttf").string() + " bytes=10 reason=InvalidFont"),
+            std::string::npos)
+      << trace;
+
+  const char* dir_env = std::getenv("VOFONT_TEST_SHOTS");
+  const fs::path out = dir_env ? fs::path(dir_env) : fs::path(VO_BINARY_DIR) / "window-shots";
+  fs::create_directories(out);
+  ASSERT_EQ(run.shots.size(), scene_count);
+  std::set<std::size_t> differing;
+  for (const auto& [name, img] : run.shots) {
+    ASSERT_GT(img.width, 700) << name;
+    ASSERT_GT(img.height, 500) << name;
+    EXPECT_GT(distinct_colours(img), 50u) << name << " looks blank";
+    EXPECT_TRUE(write_png((out / (name + ".png")).string(), img)) << name;
+  }
+  // The sidebar (panel fill) is on the left in English and on the right in Arabic; the
+  // central panel (darkest fill) takes the other side.
+  auto pixel = [](const vo::gui::Image& img, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * img.width + x) * 4;
+    return vo::gui::Color::rgb(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]);
+  };
+  EXPECT_EQ(run.shots.back().first, "scanning-en");
+  const auto& en = run.shots[0].second;
+  const auto& ar = run.shots[1].second;
+  const int y = en.height - 60;  // below the sidebar's buttons, above the status bar
+  EXPECT_EQ(pixel(en, 5, y), palette::kPanel);
+  EXPECT_EQ(pixel(en, en.width - 5, y), palette::kDarkest);
+  EXPECT_EQ(pixel(ar, 5, y), palette::kDarkest);
+  EXPECT_EQ(pixel(ar, ar.width - 5, y), palette::kPanel);
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace vofont
