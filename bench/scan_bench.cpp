@@ -16,9 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "index_cache.h"
-#include "scan_cmd.h"
-#include "worker.h"
+#include "library/index_cache.h"
+#include "commands/scan_cmd.h"
+#include "library/worker.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

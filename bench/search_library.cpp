@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "model.h"
-#include "rows.h"
-#include "search_glue.h"
+#include "library/model.h"
+#include "library/rows.h"
+#include "library/search_glue.h"
 #include "vo/fontindex/parser.h"
 
 using namespace vofont;

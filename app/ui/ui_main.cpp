@@ -401,11 +401,13 @@ void sidebar(FontApp& app, Context& ctx) {
   space(18.0f);
   ImGui::Separator();
   // Disabled while a scan runs: no clicks, and its text in the weak colour.
-  ImGui::BeginDisabled(app.rescanning);
-  if (app.rescanning) ImGui::PushStyleColor(ImGuiCol_Text, vec(palette::kWeak, 140));
-  if (vo::gui::button(ctx, tr(Text::RescanFonts, lang), rtl(lang), ButtonKind::normal()).clicked && !app.rescanning)
+  // Read once: the click below starts a scan, and the pop must match the push.
+  const bool busy = app.rescanning;
+  ImGui::BeginDisabled(busy);
+  if (busy) ImGui::PushStyleColor(ImGuiCol_Text, vec(palette::kWeak, 140));
+  if (vo::gui::button(ctx, tr(Text::RescanFonts, lang), rtl(lang), ButtonKind::normal()).clicked && !busy)
     app.rescan(ctx);
-  if (app.rescanning) ImGui::PopStyleColor();
+  if (busy) ImGui::PopStyleColor();
   ImGui::EndDisabled();
 }
 
