@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "library/search_glue.h"
+#include "vo/fontindex/main_language.h"
 #include "vo/base/path.h"
 #include "vo/base/unicode.h"
 #include "vo/base/utf8.h"
@@ -91,17 +92,6 @@ FamilyKey family_key(const FaceRecord& r) {
   return {folded_name(family(r)), tag, cp};
 }
 
-struct ScriptCode {
-  std::string_view tag;
-  std::string_view code;
-};
-constexpr std::array<ScriptCode, 21> kScriptCodes = {{
-    {"Arab", "ar"}, {"Aran", "ur"}, {"Latn", "en"}, {"Cyrl", "ru"}, {"Grek", "el"},
-    {"Hebr", "he"}, {"Hani", "zh-Hans"}, {"Hans", "zh-Hans"}, {"Hant", "zh-Hant"},
-    {"Jpan", "ja"}, {"Hira", "ja"}, {"Kana", "ja"}, {"Kore", "ko"}, {"Hang", "ko"},
-    {"Deva", "hi"}, {"Beng", "bn"}, {"Taml", "ta"}, {"Thai", "th"}, {"Ethi", "am"},
-    {"Armn", "hy"}, {"Geor", "ka"},
-}};
 
 }  // namespace
 
@@ -306,25 +296,7 @@ bool family_international(const Family& family, std::span<const FaceRecord> reco
   return false;
 }
 
-const LanguageEntry* main_language(const FaceRecord& face) {
-  if (!face.cmap_kind.is_unicode() || face.languages.empty()) return nullptr;
-  auto supported = [&](std::string_view code) {
-    const auto row = vo::langs::index_of(code);
-    const LanguageSupport* l = face_entry(face, row.value_or(SIZE_MAX), code);
-    return l && l->grade != Grade::None;
-  };
-  for (const auto& s : face.scripts) {
-    if (s.grade == Grade::None || s.script.size() != 4) continue;
-    for (const ScriptCode& sc : kScriptCodes) {
-      if (sc.tag != s.script) continue;
-      if (supported(sc.code)) return vo::langs::get(sc.code);
-      break;
-    }
-  }
-  for (const LanguageEntry& e : vo::langs::kCatalogue)
-    if (supported(e.code)) return &e;
-  return nullptr;
-}
+const LanguageEntry* main_language(const FaceRecord& face) { return vo::fontindex::main_language(face); }
 
 std::vector<std::uint32_t> name_ranks(std::span<const Family> families) {
   std::vector<NameKey> keys;
