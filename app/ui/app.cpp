@@ -81,7 +81,7 @@ void FontApp::handle_event(ScanEvent event) {
           rows.rows_dirty = true;
         } else if constexpr (std::is_same_v<E, Faces>) {
           std::optional<FaceId> previewed;
-          if (preview) previewed = preview->face_id;
+          if (preview && preview->face < library.faces.size()) previewed = library.faces[preview->face].id;
           library.replace_faces(std::move(e.faces));
           rows.focused_face = refocus(library, rows.focused_face);
           if (previewed) {
@@ -127,14 +127,7 @@ void FontApp::open_preview(std::size_t family) {
   if (rep >= library.faces.size()) return;
   const FaceRecord& face = library.faces[rep];
   rows.focused_face = face.id;
-  PreviewState p;
-  p.family = family;
-  p.face = rep;
-  p.face_id = face.id;
-  p.sample_size = 32.0f;
-  p.view = face.cmap_kind.is_unicode() && main_language(face) != nullptr ? PreviewState::View::Language
-                                                                        : PreviewState::View::Glyphs;
-  preview = std::move(p);
+  preview = Preview::open(family, rep, face);
   scroll_to_focus = true;
 }
 

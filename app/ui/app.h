@@ -16,6 +16,7 @@
 
 #include "library/model.h"
 #include "library/rows.h"
+#include "ui/preview_panel.h"
 #include "ui/text_table.h"
 #include "vo/base/channel.h"
 #include "vo/gui/context.h"
@@ -24,17 +25,6 @@
 #include "library/worker.h"
 
 namespace vofont {
-
-// The open preview of one face of a family (its panel is drawn elsewhere).
-struct PreviewState {
-  enum class View : std::uint8_t { Language, Glyphs };
-  std::size_t family = 0;
-  std::size_t face = 0;  // record index in the library's faces
-  FaceId face_id;
-  float sample_size = 32.0f;
-  View view = View::Language;
-  std::string custom_text;
-};
 
 class FontApp : public vo::gui::App {
  public:
@@ -95,7 +85,7 @@ class FontApp : public vo::gui::App {
 
   bool scroll_to_focus = false;
   bool scroll_to_top = false;
-  std::optional<PreviewState> preview;
+  std::optional<Preview> preview;
 
   // languages and user data
   vo::langs::Profile profile;

@@ -500,7 +500,11 @@ void central(FontApp& app, Context& ctx) {
 void shortcuts(FontApp& app, Context& ctx) {
   if (ctx.consume_key(vo::gui::Key::F, vo::gui::Modifiers{.ctrl = true})) app.focus_search = true;
   // Escape belongs to the notice while it shows.
-  if (!app.notice && app.preview && ctx.consume_key(vo::gui::Key::Escape)) app.preview.reset();
+  // Closing the preview hands the keyboard back to the card it was opened from.
+  if (!app.notice && app.preview && ctx.consume_key(vo::gui::Key::Escape)) {
+    app.preview.reset();
+    app.scroll_to_focus = true;
+  }
 }
 
 void keyboard(FontApp& app, Context& ctx) {

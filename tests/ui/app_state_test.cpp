@@ -122,8 +122,8 @@ TEST(AppStateTest, FocusAndPreviewFollowTheirFaceAcrossScans) {
   const std::size_t noto = a.library.families[0].name == "Noto" ? 0 : 1;
   a.open_preview(noto);
   ASSERT_TRUE(a.preview);
-  EXPECT_EQ(a.preview->face_id, kept.id);
-  EXPECT_EQ(a.preview->sample_size, 32.0f);
+  EXPECT_EQ(a.library.faces[a.preview->face].id, kept.id);
+  EXPECT_EQ(a.preview->size, 32.0f);
   EXPECT_EQ(a.rows.focused_face, kept.id);
   EXPECT_TRUE(a.scroll_to_focus);
 
@@ -373,7 +373,7 @@ TEST_F(KeyboardTest, EnterOpensThePreviewOfTheFocusedFamily) {
   press(vo::gui::Key::Enter);
   ASSERT_TRUE(h.app->preview);
   EXPECT_EQ(h.app->preview->family, 3u);
-  EXPECT_EQ(h.app->preview->sample_size, 32.0f);
+  EXPECT_EQ(h.app->preview->size, 32.0f);
   // With a preview open the grid keys do nothing.
   press(vo::gui::Key::Left);
   EXPECT_EQ(*focus(), (Focus{2, 1}));

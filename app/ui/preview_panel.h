@@ -1,0 +1,68 @@
+#pragma once
+// The preview panel of one family: style chooser, size, and the languages, waterfall,
+// character-map and details views. Text in the face is drawn only through the preview font
+// loader and the render checks; while the face loads or when it cannot be drawn, the panel
+// says so instead.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "library/model.h"
+#include "ui/text_table.h"
+#include "vo/gui/context.h"
+#include "vo/langs/profile.h"
+
+namespace vo::preview {
+class PreviewFonts;
+}
+
+namespace vofont {
+
+class GlyphMap;
+
+inline constexpr std::uint8_t kTabLanguages = 0;
+inline constexpr std::uint8_t kTabWaterfall = 1;
+inline constexpr std::uint8_t kTabGlyphs = 2;
+inline constexpr std::uint8_t kTabDetails = 3;
+
+inline constexpr float kPreviewMinSize = 8.0f;
+inline constexpr float kPreviewMaxSize = 144.0f;
+
+struct Preview {
+  std::shared_ptr<GlyphMap> glyph_map;  // created the first time the glyphs tab shows
+  std::string custom_text;
+  std::vector<std::string> languages;  // codes shown by the languages view this frame
+  std::size_t family = 0;
+  std::size_t face = 0;  // record index
+  float size = 32.0f;
+  bool waiting = false;  // the selected face's font is still loading (this frame)
+  std::uint8_t tab = kTabLanguages;
+
+  // A fresh panel on the family's face: the glyphs tab for symbol and legacy faces and faces
+  // without a main language, else the languages tab.
+  static Preview open(std::size_t family, std::size_t face, const FaceRecord& record);
+};
+
+// Tabs for the face, in order: all four for Unicode faces, glyphs and details otherwise.
+std::vector<std::uint8_t> offered_tabs(const FaceRecord& face);
+// `tab` when offered, else the glyphs tab.
+std::uint8_t shown_tab(std::uint8_t tab, const FaceRecord& face);
+
+// The style name as the chooser shows it; with the file name when another face of the family
+// has the same name.
+std::string style_display(std::size_t face, const Family& family, std::span<const FaceRecord> records);
+// The profile's languages, then the catalogue's, that the face supports (Full or Partial).
+std::vector<const LanguageEntry*> supported_languages(const FaceRecord& face, const vo::langs::Profile& profile);
+
+// The preview panel's default width for the space beside the sidebar.
+float preview_panel_width(float available);
+
+// Draws the panel for one frame into the current window. Returns false when the user closed it.
+bool show_preview(Preview& preview, vo::gui::Context& ctx, std::span<const Family> families,
+                  std::span<const FaceRecord> records, const vo::langs::Profile& profile, Lang lang,
+                  vo::preview::PreviewFonts& fonts);
+
+}  // namespace vofont

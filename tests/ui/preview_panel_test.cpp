@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ui/preview_panel.h"
+
+using vo::fontindex::CmapKind;
+using vo::fontindex::FaceRecord;
+using vo::fontindex::Grade;
+using namespace vofont;
+
+namespace {
+
+FaceRecord face(CmapKind kind, std::vector<vo::fontindex::LanguageSupport> langs = {},
+                std::vector<vo::fontindex::ScriptCoverage> scripts = {}) {
+  FaceRecord f;
+  f.cmap_kind = kind;
+  f.languages = std::move(langs);
+  f.scripts = std::move(scripts);
+  return f;
+}
+
+const FaceRecord kArabic = face(CmapKind::unicode(), {{"ar", Grade::Full, {}}, {"fa", Grade::Partial, {U'\u06AF'}}},
+                                {{"Arab", 10, 10, Grade::Full}});
+// A Unicode face that supports no catalogue language (only "None" entries).
+const FaceRecord kNoLanguage = face(CmapKind::unicode(), {{"en", Grade::None, {}}});
+const FaceRecord kSymbol = face(CmapKind::symbol());
+const FaceRecord kLegacy = face(CmapKind::legacy_codepage(1256), {{"ar", Grade::Full, {}}});
+
+}  // namespace
+
+TEST(PreviewPanel, TabsOfferedAndInitialTabPerKind) {
+  struct Case {
+    const FaceRecord* face;
+    std::vector<std::uint8_t> offered;
+    std::uint8_t initial;
+  } cases[] = {
+      {&kArabic, {kTabLanguages, kTabWaterfall, kTabGlyphs, kTabDetails}, kTabLanguages},
+      {&kNoLanguage, {kTabLanguages, kTabWaterfall, kTabGlyphs, kTabDetails}, kTabGlyphs},
+      {&kSymbol, {kTabGlyphs, kTabDetails}, kTabGlyphs},
+      {&kLegacy, {kTabGlyphs, kTabDetails}, kTabGlyphs},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(offered_tabs(*c.face), c.offered);
+    const Preview p = Preview::open(3, 7, *c.face);
+    EXPECT_EQ(p.tab, c.initial);
+    EXPECT_EQ(p.family, 3u);
+    EXPECT_EQ(p.face, 7u);
+    EXPECT_EQ(p.size, 32.0f);
+    EXPECT_TRUE(p.custom_text.empty());
+    EXPECT_FALSE(p.glyph_map);
+  }
+}
+
+TEST(PreviewPanel, TabNotOfferedFallsBackToGlyphs) {
+  // A Unicode face keeps every tab; switching to a symbol face of the same family turns the
+  // languages, waterfall and unknown tabs into the glyphs tab and keeps details.
+  for (std::uint8_t t : {kTabLanguages, kTabWaterfall, kTabGlyphs, kTabDetails}) EXPECT_EQ(shown_tab(t, kArabic), t);
+  EXPECT_EQ(shown_tab(kTabLanguages, kSymbol), kTabGlyphs);
+  EXPECT_EQ(shown_tab(kTabWaterfall, kLegacy), kTabGlyphs);
+  EXPECT_EQ(shown_tab(kTabDetails, kSymbol), kTabDetails);
+  EXPECT_EQ(shown_tab(9, kArabic), kTabGlyphs);
+}
+
+TEST(PreviewPanel, StyleDisplay) {
+  std::vector<FaceRecord> records(5);
+  records[0].path = "/f/A.ttf";
+  records[0].names.subfamily = "Regular";
+  records[1].path = "/f/B.ttf";
+  records[1].names.subfamily = "regular";  // same name in another case
+  records[2].path = "/f/C.ttf";
+  records[2].names.subfamily = "Bold";
+  records[2].names.typographic_subfamily = "SemiBold";  // the typographic name wins
+  records[3].path = "/f/D.ttf";
+  records[3].names.subfamily = "  ";  // blank: "Regular", so it joins the Regular pair
+  records[4].path = "/f/E.ttf";
+  records[4].names.wws_subfamily = "Light";
+  Family fam;
+  fam.faces = {0, 1, 2, 3, 4};
+  EXPECT_EQ(style_display(0, fam, records), "Regular · A.ttf");
+  EXPECT_EQ(style_display(1, fam, records), "regular · B.ttf");
+  EXPECT_EQ(style_display(2, fam, records), "SemiBold");
+  EXPECT_EQ(style_display(3, fam, records), "Regular · D.ttf");
+  EXPECT_EQ(style_display(4, fam, records), "Light");
+
+  Family alone;
+  alone.faces = {3};
+  EXPECT_EQ(style_display(3, alone, records), "Regular");
+}
+
+TEST(PreviewPanel, SupportedLanguagesProfileFirstThenCatalogue) {
+  const FaceRecord f = face(CmapKind::unicode(), {{"fr", Grade::Full, {}},
+                                                  {"ar", Grade::Partial, {U'\u0698'}},
+                                                  {"en", Grade::Full, {}},
+                                                  {"de", Grade::None, {}}});
+  vo::langs::Profile profile;
+  profile.entries = {{"fr", {}}, {"xx", {}}, {"de", {}}};  // unknown and unsupported codes are skipped
+  std::vector<std::string> codes;
+  for (const auto* l : supported_languages(f, profile)) codes.emplace_back(l->code);
+  ASSERT_GE(codes.size(), 3u);
+  EXPECT_EQ(codes[0], "fr");
+  // The rest in catalogue order, each once.
+  EXPECT_EQ(codes.size(), 3u);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), "fr"), 1);
+  EXPECT_LT(*vo::langs::index_of(codes[1]), *vo::langs::index_of(codes[2]));
+
+  EXPECT_TRUE(supported_languages(kSymbol, profile).empty());
+  EXPECT_TRUE(supported_languages(kLegacy, profile).empty());  // even with an "ar" entry
+}
+
+TEST(PreviewPanel, PanelWidth) {
+  EXPECT_EQ(preview_panel_width(500.0f), 350.0f);
+  EXPECT_FLOAT_EQ(preview_panel_width(1060.0f), 551.2f);
+  EXPECT_EQ(preview_panel_width(2000.0f), 740.0f);
+}
