@@ -9,13 +9,10 @@
 #include "ui/ui_main.h"
 #include "vo/base/path.h"
 #include "vo/data/embedded.h"
-#include "vo/dialogs/add_arabic_font.h"
 
 namespace vofont {
 
 namespace {
-
-constexpr const char* kArabicUiFont = "vofont-ui-arabic";
 
 bool trace_from_environment() {
   const char* v = std::getenv("VOFONT_TRACE_STARTUP");
@@ -42,8 +39,9 @@ FontApp::FontApp(vo::gui::Context& ctx, Clock::time_point start_instant, ScanSta
   DataDir dir = storage::data_dir();
   scan_events = start_scan(ctx, std::move(dir));
   install_style(ctx);
-  // Arabic interface text needs the embedded Naskh face behind the Latin interface fonts.
-  vo::dialogs::add_arabic_font(ctx, kArabicUiFont, vo::gui::FontData::from_span(vo::data::naskh_arabic_font()));
+  // Installs the interface Arabic font behind the Latin interface fonts and starts its worker.
+  previews = std::make_unique<vo::preview::PreviewFonts>(ctx);
+  preview_failures = previews->failures();
   trace = trace_from_environment();
 }
 
@@ -167,10 +165,15 @@ void FontApp::startup_diagnostics() {
 
 void FontApp::draw(vo::gui::Context& ctx) {
   take_scan_events();
+  previews->poll(ctx);
+  previews->begin_frame();
   shortcuts(*this, ctx);
   draw_main_window(*this, ctx);
   draw_windows(*this, ctx);
   draw_notice(*this, ctx);
+  previews->apply(ctx);
+  preview_failures = previews->failures();
+  loaded_preview_fonts = previews->loaded_count();
   startup_diagnostics();
   ++frames;
   // Progress arrives as events with their own repaint; a running scan also needs the

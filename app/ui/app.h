@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "vo/gui/context.h"
 #include "vo/gui/window.h"
 #include "vo/langs/profile.h"
+#include "vo/preview/loader.h"
 #include "library/worker.h"
 
 namespace vofont {
@@ -98,8 +100,9 @@ class FontApp : public vo::gui::App {
   bool about_open = false;
   bool licences_open = false;
 
-  // Failed preview loads and faces in the toolkit's font set, as the preview loader reports
-  // them; 0 until it exists.
+  // The preview font loader: every face drawn in the window is asked of it.
+  std::unique_ptr<vo::preview::PreviewFonts> previews;
+  // Failed preview loads and faces in the toolkit's font set, copied from the loader each frame.
   std::uint64_t preview_failures = 0;
   std::uint64_t loaded_preview_fonts = 0;
   std::uint64_t visible_cards = 0;

@@ -108,6 +108,7 @@ class FontGlyphs final : public GlyphSource {
   template <class F>
   void walk(F&& f) const;
   struct Impl;
+  const Impl& impl() const { return *impl_; }
 
  private:
   FontGlyphs() = default;

@@ -1,0 +1,257 @@
+// The preview font loader: its worker, the checked read and the budgeted keeping of results.
+#include "vo/preview/loader.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "vo/data/embedded.h"
+#include "vo/dialogs/add_arabic_font.h"
+#include "vo/fontindex/index.h"
+#include "vo/fontindex/parser.h"
+
+namespace vo::preview {
+
+namespace {
+
+PreviewFailure fail(std::string text) { return PreviewFailure{std::move(text)}; }
+
+std::string errno_text(int e) { return std::generic_category().message(e); }
+
+// The face opens with FreeType at its index.
+bool renderer_opens(const std::vector<std::uint8_t>& bytes, std::uint32_t index) {
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return false;
+  FT_Face face = nullptr;
+  const bool ok = FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()),
+                                     static_cast<FT_Long>(index), &face) == 0;
+  if (face) FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return ok;
+}
+
+}  // namespace
+
+PreviewData read_preview_data_checked(const std::filesystem::path& path, const FaceId& id, bool glyph_page,
+                                      const fontindex::Limits& limits) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("Cannot read font file: " + errno_text(errno));
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return fail("Cannot read font metadata: " + ec.message());
+  if (size > kMaxPreviewFileBytes) return fail("Font exceeds the 32 MiB preview limit");
+  // One byte past the limit tells a file that grew since its size was read.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + 1);
+  std::size_t got = 0;
+  while (got < kMaxPreviewFileBytes + 1) {
+    if (got == bytes.size()) bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxPreviewFileBytes + 1));
+    in.read(reinterpret_cast<char*>(bytes.data() + got), static_cast<std::streamsize>(bytes.size() - got));
+    got += static_cast<std::size_t>(in.gcount());
+    if (in.eof()) break;
+    if (in.fail()) return fail("Cannot read font bytes: " + errno_text(errno));
+  }
+  if (got > kMaxPreviewFileBytes) return fail("Font exceeds the 32 MiB preview limit");
+  bytes.resize(got);
+  if (fontindex::sha256(bytes) != id.sha256) return fail("Font file changed after indexing; rescan the library");
+  auto records = fontindex::parse_font(bytes, path, limits);
+  if (!records) return fail("Font validation failed: " + records.error().message());
+  auto rec = std::find_if(records->begin(), records->end(), [&](const FaceRecord& r) { return r.id == id; });
+  if (rec == records->end()) return fail("Selected face is missing from this file");
+  if (glyph_page || wants_glyph_page(*rec)) {
+    auto grid = render(bytes, id.index, rec->glyph_count);
+    if (!grid) return fail("No mapped nonempty glyphs can be rendered");
+    return std::move(*grid);
+  }
+  if (!renderer_opens(bytes, id.index)) return fail("The renderer cannot load this face's tables");
+  return PreviewFont{gui::FontData::from_bytes(std::move(bytes), id.index)};
+}
+
+// ---- the loader ---------------------------------------------------------------------------
+
+PreviewFonts::PreviewFonts(gui::Context& ctx) : PreviewFonts(ctx, fontindex::Limits{}) {}
+
+PreviewFonts::PreviewFonts(gui::Context& ctx, fontindex::Limits limits) {
+  // The interface Arabic font goes last in the proportional family, after the Latin ones.
+  base_ = gui::FontDefinitions::defaults();
+  const gui::FontData arabic = gui::FontData::from_span(data::naskh_arabic_font());
+  base_.font_data.insert_or_assign(gui::kUiArabic, arabic);
+  auto& prop = base_.families[gui::kProportional];
+  std::erase(prop, std::string(gui::kUiArabic));
+  prop.push_back(gui::kUiArabic);
+  ctx.set_fonts(base_);
+  dialogs::add_arabic_font(ctx, gui::kUiArabic, arabic);
+
+  auto [req_tx, req_rx] = base::channel<Request>(kRequestCapacity);
+  auto [res_tx, res_rx] = base::channel<Loaded>(kResultCapacity);
+  requests_ = std::move(req_tx);
+  results_ = std::move(res_rx);
+  gui::Repainter repainter = ctx.repainter();
+  try {
+    worker_ = std::thread([rx = std::move(req_rx), tx = std::move(res_tx), repainter, limits]() mutable {
+      pthread_setname_np(pthread_self(), kPreviewThreadName);
+      while (auto req = rx.recv()) {
+        Loaded out{req->id, read_preview_data_checked(req->path, req->id, req->glyph_page, limits)};
+        if (tx.send(std::move(out))) return;  // the loader is gone
+        repainter.request_repaint();
+      }
+    });
+  } catch (const std::system_error&) {
+    // Without a worker every request fails to send; the status line shows one failure.
+    requests_.reset();
+    failures_ = 1;
+  }
+}
+
+PreviewFonts::~PreviewFonts() {
+  requests_.reset();  // the worker ends at its next receive
+  results_.reset();   // or at its next send
+  if (worker_.joinable()) worker_.join();
+}
+
+void PreviewFonts::touch(const FaceId& id) {
+  std::erase(order_, id);
+  order_.push_back(id);
+}
+
+std::uint64_t PreviewFonts::entry_bytes(const FaceId& id) const {
+  if (auto it = loaded_.find(id); it != loaded_.end()) return it->second.bytes ? it->second.bytes->size() : 0;
+  if (auto it = textures_.find(id); it != textures_.end()) return it->second.bytes;
+  return 0;
+}
+
+std::uint64_t PreviewFonts::kept_bytes() const {
+  std::uint64_t sum = 0;
+  for (const auto& id : order_) sum += entry_bytes(id);
+  return sum;
+}
+
+void PreviewFonts::evict(const FaceId& id, gui::Context& ctx) {
+  std::erase(order_, id);
+  if (loaded_.erase(id)) dirty_ = true;
+  if (textures_.erase(id)) ctx.free_texture(preview_name(id));
+}
+
+void PreviewFonts::request(const FaceRecord& face) {
+  wanted_.insert(face.id);
+  if (loaded_.count(face.id) || textures_.count(face.id)) {
+    touch(face.id);
+    return;
+  }
+  if (pending_.count(face.id) || failed_.count(face.id) || refused_.count(face.id)) return;
+  if (pending_.size() >= kRequestCapacity) return;
+  Request r{face.path, face.id, wants_glyph_page(face)};
+  if (!requests_.try_send(r)) {
+    pending_.insert(face.id);
+    ++requests_sent_;
+  }
+}
+
+void PreviewFonts::poll(gui::Context& ctx) {
+  while (true) {
+    auto got = results_.try_recv();
+    if (!got) break;
+    Loaded& l = *got;
+    pending_.erase(l.id);
+    if (auto* f = std::get_if<PreviewFailure>(&l.data)) {
+      failed_.insert_or_assign(l.id, std::move(f->text));
+      ++failures_;
+      continue;
+    }
+    if (auto* font = std::get_if<PreviewFont>(&l.data)) {
+      if (textures_.erase(l.id)) ctx.free_texture(preview_name(l.id));
+      loaded_.insert_or_assign(l.id, std::move(font->data));
+      dirty_ = true;
+    } else if (auto* grid = std::get_if<GlyphGrid>(&l.data)) {
+      if (loaded_.erase(l.id)) dirty_ = true;
+      auto tex = ctx.load_texture(preview_name(l.id), grid->image, grid->width, grid->height);
+      if (!tex) {
+        failed_.insert_or_assign(l.id, "No mapped nonempty glyphs can be rendered");
+        ++failures_;
+        continue;
+      }
+      textures_.insert_or_assign(l.id, GridTexture{*tex, std::move(grid->cells), grid->bytes()});
+    }
+    touch(l.id);
+    budget_pass(ctx);
+    trim_inactive(ctx);
+  }
+}
+
+void PreviewFonts::budget_pass(gui::Context& ctx) {
+  while (!order_.empty()) {
+    const std::size_t entries = base_.font_data.size() + loaded_.size() + textures_.size();
+    if (entries <= kMaxEntries && kept_bytes() <= kMaxBudgetBytes) return;
+    FaceId victim = order_.front();
+    if (!active_.empty()) {
+      auto it = std::find_if(order_.begin(), order_.end(), [&](const FaceId& id) { return !active_.count(id); });
+      victim = it != order_.end() ? *it : order_.back();
+    }
+    evict(victim, ctx);
+    if (active_.count(victim)) refused_.insert(victim);
+  }
+}
+
+void PreviewFonts::trim_inactive(gui::Context& ctx) {
+  std::vector<FaceId> inactive;
+  std::uint64_t bytes = 0;
+  for (const auto& id : order_)
+    if (!active_.count(id)) {
+      inactive.push_back(id);
+      bytes += entry_bytes(id);
+    }
+  std::size_t remaining = inactive.size();
+  for (const FaceId& id : inactive) {
+    if (remaining <= kMaxInactiveEntries && bytes <= kMaxInactiveBytes) break;
+    const std::uint64_t b = entry_bytes(id);
+    evict(id, ctx);
+    bytes -= std::min(bytes, b);
+    --remaining;
+  }
+}
+
+void PreviewFonts::apply(gui::Context& ctx) {
+  if (active_ != wanted_) {
+    const bool refused_wanted =
+        std::any_of(refused_.begin(), refused_.end(), [&](const FaceId& id) { return wanted_.count(id) != 0; });
+    active_ = wanted_;
+    refused_.clear();
+    trim_inactive(ctx);
+    if (refused_wanted) ctx.request_repaint();
+  }
+  if (dirty_) {
+    gui::FontDefinitions defs = base_;
+    for (const auto& [id, data] : loaded_) {
+      const std::string name = preview_name(id);
+      defs.font_data.insert_or_assign(name, data);
+      defs.families.insert_or_assign(name, std::vector<std::string>{name});
+    }
+    ctx.set_fonts(std::move(defs));
+    ++generation_;
+    registered_.clear();
+    for (const auto& [id, data] : loaded_) registered_.insert(id);
+    ctx.request_repaint();
+    dirty_ = false;
+  }
+}
+
+std::optional<std::string> PreviewFonts::family(const FaceId& id) const {
+  if (!loaded_.count(id) || !registered_.count(id)) return std::nullopt;
+  return preview_name(id);
+}
+
+bool PreviewFonts::failed(const FaceId& id) const { return failed_.count(id) || refused_.count(id); }
+
+std::optional<std::string> PreviewFonts::failure_reason(const FaceId& id) const {
+  if (auto it = failed_.find(id); it != failed_.end()) return it->second;
+  if (refused_.count(id)) return std::string(kBudgetRefusal);
+  return std::nullopt;
+}
+
+}  // namespace vo::preview

@@ -1,0 +1,102 @@
+#pragma once
+// Real fonts from the Debian font packages and fonts and PNGs built byte by byte.
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../fontindex/cmap_builder.h"
+#include "../fontindex/sfnt_builder.h"
+
+namespace vo::preview::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fb = vo::fontindex::test;
+
+inline const char* kLatinPath = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+inline const char* kNaskhPath = "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf";
+inline const char* kCjkPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+inline const char* kEmojiPath = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+inline const char* kMarlettPath = "/usr/share/wine/fonts/marlett.ttf";
+inline const char* kWebdingsPath = "/usr/share/wine/fonts/webdings.ttf";
+
+inline Bytes read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const std::filesystem::path& path, const Bytes& b) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// ---- PNG ----------------------------------------------------------------------------------
+
+inline void put_chunk(Bytes& out, const char* type, const Bytes& data) {
+  fb::ByteWriter w;
+  w.u32(static_cast<std::uint32_t>(data.size())).tag(type).raw(data);
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+  w.u32(static_cast<std::uint32_t>(crc));
+  out.insert(out.end(), w.b.begin(), w.b.end());
+}
+
+// An RGBA PNG; `claimed_w`/`claimed_h` (when not 0) replace the size written in IHDR.
+inline Bytes png_rgba(int w, int h, std::uint8_t alpha, std::uint32_t claimed_w = 0, std::uint32_t claimed_h = 0) {
+  Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  fb::ByteWriter ihdr;
+  ihdr.u32(claimed_w ? claimed_w : w).u32(claimed_h ? claimed_h : h).u8(8).u8(6).u8(0).u8(0).u8(0);
+  put_chunk(out, "IHDR", ihdr.b);
+  Bytes raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < w; ++x) {
+      raw.push_back(255);
+      raw.push_back(255);
+      raw.push_back(255);
+      raw.push_back(alpha);
+    }
+  }
+  uLongf n = compressBound(raw.size());
+  Bytes z(n);
+  compress(z.data(), &n, raw.data(), raw.size());
+  z.resize(n);
+  put_chunk(out, "IDAT", z);
+  put_chunk(out, "IEND", {});
+  return out;
+}
+
+// ---- a colour bitmap font -------------------------------------------------------------------
+
+// Glyph 1 is mapped from 'A' and has only a 32-bit BGRA bitmap of w x h (at most 255 each)
+// in a CBLC/CBDT strike of 64 ppem; every pixel has the given alpha.
+inline Bytes bitmap_font(int w, int h, std::uint8_t alpha) {
+  fb::Tables t;
+  fb::set_table(t, "cmap", fb::cmap_table({{3, 1, fb::format4({{'A', 'A', static_cast<std::int16_t>(1 - 'A')}, {0xFFFF, 0xFFFF, 1}})}}));
+  fb::set_table(t, "maxp", fb::maxp(2));
+  // CBDT: version, then glyph 1's image: format 6 (big metrics, byte-aligned data).
+  fb::ByteWriter dat;
+  dat.u32(0x00030000);
+  const std::uint32_t image_at = static_cast<std::uint32_t>(dat.size());
+  dat.u8(h).u8(w).u8(0).u8(h).u8(w).u8(0).u8(0).u8(h);
+  for (int i = 0; i < w * h; ++i) dat.u8(255).u8(255).u8(255).u8(alpha);
+  const std::uint32_t image_end = static_cast<std::uint32_t>(dat.size());
+  // CBLC: header, one BitmapSize, one index subtable array entry, index format 1.
+  fb::ByteWriter loc;
+  loc.u32(0x00030000).u32(1);
+  const std::uint32_t array_at = 8 + 48;
+  loc.u32(array_at).u32(8 + 16).u32(1).u32(0);
+  loc.zeros(24);                               // line metrics
+  loc.u16(1).u16(1).u8(64).u8(64).u8(32).u8(1);  // glyphs 1..1, 64 ppem, 32 bits
+  loc.u16(1).u16(1).u32(8);                    // glyphs 1..1 at +8
+  loc.u16(1).u16(6).u32(0);                    // index format 1, image format 6, data at 0
+  loc.u32(image_at).u32(image_end);
+  fb::set_table(t, "CBDT", dat.b);
+  fb::set_table(t, "CBLC", loc.b);
+  return fb::sfnt(t);
+}
+
+}  // namespace vo::preview::testing
