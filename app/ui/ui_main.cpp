@@ -17,6 +17,7 @@
 #include "vo/dialogs/row.h"
 #include "vo/fonts/script.h"
 #include "vo/fonts/styles.h"
+#include "vo/gui/scoped.h"
 
 namespace vofont {
 
@@ -27,6 +28,15 @@ using vo::gui::Color;
 using vo::gui::Context;
 using vo::gui::FontId;
 using vo::gui::Rect;
+using vo::gui::ScopedChild;
+using vo::gui::ScopedColumnRtl;
+using vo::gui::ScopedDisabled;
+using vo::gui::ScopedDrawClip;
+using vo::gui::ScopedId;
+using vo::gui::ScopedStyleColor;
+using vo::gui::ScopedStyleVar;
+using vo::gui::ScopedTooltip;
+using vo::gui::ScopedWindow;
 using vo::gui::Tone;
 using vo::gui::Vec2;
 
@@ -64,20 +74,17 @@ void vertical_separator(Context& ctx) {
                                       palette::kBorder.to_u32(), 1.0f);
 }
 
-// A fixed panel: an undecorated ImGui window at `rect`.
-bool begin_panel(const char* id, const Rect& rect, Color fill, Vec2 padding) {
+// A fixed panel: an undecorated ImGui window at `rect`. Its colour and padding apply to the
+// window itself, so they are popped once it has begun.
+ScopedWindow panel(const char* id, const Rect& rect, Color fill, Vec2 padding) {
   ImGui::SetNextWindowPos(rect.min);
   ImGui::SetNextWindowSize(rect.size());
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, vec(fill));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-  const bool open = ImGui::Begin(id, nullptr,
-                                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                     ImGuiWindowFlags_NoFocusOnAppearing);
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor();
-  return open;
+  const ScopedStyleColor bg(ImGuiCol_WindowBg, vec(fill));
+  ScopedStyleVar vars(ImGuiStyleVar_WindowPadding, padding);
+  vars.push(ImGuiStyleVar_WindowRounding, 0.0f);
+  return ScopedWindow(id, nullptr,
+                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                          ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing);
 }
 
 std::string decimal(std::uint64_t n) { return std::to_string(n); }
@@ -269,10 +276,12 @@ bool search_field(FontApp& app, Context& ctx, float width) {
     ImGui::SetKeyboardFocusHere();
     app.focus_search = false;
   }
-  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 0));
-  const bool changed = ImGui::InputText(kSearchId, buf.text, kSearchCapacity, ImGuiInputTextFlags_CallbackAlways,
-                                        track_cursor, &buf);
-  ImGui::PopStyleColor();
+  bool changed = false;
+  {
+    const ScopedStyleColor hidden(ImGuiCol_Text, ImVec4(0, 0, 0, 0));
+    changed = ImGui::InputText(kSearchId, buf.text, kSearchCapacity, ImGuiInputTextFlags_CallbackAlways, track_cursor,
+                               &buf);
+  }
   const bool active = ImGui::IsItemActive();
   app.search_has_focus = active;
   if (changed) app.search_text = buf.text;
@@ -281,7 +290,7 @@ bool search_field(FontApp& app, Context& ctx, float width) {
   const float pad = ImGui::GetStyle().FramePadding.x;
   const Rect inner{{r.min.x + pad, r.min.y}, {r.max.x - pad, r.max.y}};
   const bool ui_rtl = rtl(app.lang);
-  dl->PushClipRect(inner.min, inner.max, true);
+  const ScopedDrawClip clip(dl, inner.min, inner.max, true);
   if (app.search_text.empty()) {
     const auto layout = vo::gui::BidiLayout::with_format(ctx, tr(Text::SearchFonts, app.lang), ui_rtl,
                                                          {ctx.style().body, Color::placeholder()});
@@ -311,7 +320,6 @@ bool search_field(FontApp& app, Context& ctx, float width) {
         dl->AddLine({x, top + 2}, {x, top + layout.height - 2}, palette::kText.to_u32(), 1.0f);
     }
   }
-  dl->PopClipRect();
   return changed;
 }
 
@@ -349,10 +357,9 @@ void status_bar(FontApp& app, Context& ctx) {
         ctx, status_counts(lang, app.library.families.size(), app.skipped_count, app.preview_failures), rtl(lang),
         font(11.0f), Tone::Weak);
     if (counts.visible && ImGui::IsMouseHoveringRect(counts.rect.min, counts.rect.max)) {
-      ImGui::BeginTooltip();
+      const ScopedTooltip tip;
       unwrapped_label(ctx, status_tooltip(lang, app.skipped_count, app.preview_failures), rtl(lang),
                       ctx.style().body, Tone::Normal);
-      ImGui::EndTooltip();
     }
     if (app.rescanning) {
       std::string line(tr(Text::IndexingFonts, lang));
@@ -390,37 +397,35 @@ void sidebar(FontApp& app, Context& ctx) {
     for (const vo::fonts::ArabicStyle s : vo::fonts::kAllArabicStyles) {
       const std::string_view name = lang == Lang::Arabic ? vo::fonts::arabic_name(s) : vo::fonts::english_name(s);
       const bool selected = app.filter.style == s;
-      ImGui::PushID(static_cast<int>(s));
+      const ScopedId id(static_cast<int>(s));
       if (navigation_button(ctx, name, lang, selected, {185.0f, 25.0f}).clicked) {
         app.filter = Filter::arabic_style(s);
         app.rows.rows_dirty = true;
       }
-      ImGui::PopID();
     }
   }
   space(18.0f);
   ImGui::Separator();
-  // Disabled while a scan runs: no clicks, and its text in the weak colour.
-  // Read once: the click below starts a scan, and the pop must match the push.
+  // Disabled while a scan runs: no clicks, and its text in the weak colour. The click below
+  // starts a scan; the guards undo what they did, whatever the click changed.
   const bool busy = app.rescanning;
-  ImGui::BeginDisabled(busy);
-  if (busy) ImGui::PushStyleColor(ImGuiCol_Text, vec(palette::kWeak, 140));
+  const ScopedDisabled disabled(busy);
+  const ScopedStyleColor weak(busy, ImGuiCol_Text, vec(palette::kWeak, 140));
   if (vo::gui::button(ctx, tr(Text::RescanFonts, lang), rtl(lang), ButtonKind::normal()).clicked && !busy)
     app.rescan(ctx);
-  if (busy) ImGui::PopStyleColor();
-  ImGui::EndDisabled();
 }
 
 void skipped_notices(FontApp& app, Context& ctx) {
   if (app.skipped_files.empty()) return;
   const Lang lang = app.lang;
   const float row_h = ImGui::GetStyle().ItemSpacing.y + 32.0f;
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {8.0f, 8.0f});
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, vec(palette::kPanel));
+  const ScopedStyleVar padding(ImGuiStyleVar_WindowPadding, {8.0f, 8.0f});
+  const ScopedStyleColor bg(ImGuiCol_ChildBg, vec(palette::kPanel));
   const float inner = std::min(76.0f, row_h * static_cast<float>(app.skipped_files.size()));
-  if (ImGui::BeginChild("skipped-font-files-frame", {0.0f, inner + 16.0f}, true, ImGuiWindowFlags_NoScrollbar)) {
-    if (ImGui::BeginChild("skipped-font-files", {0.0f, inner}, false)) {
-      vo::gui::set_column_rtl(ctx, rtl(lang));
+  if (const ScopedChild frame("skipped-font-files-frame", {0.0f, inner + 16.0f}, true, ImGuiWindowFlags_NoScrollbar);
+      frame) {
+    if (const ScopedChild list("skipped-font-files", {0.0f, inner}, false); list) {
+      const ScopedColumnRtl column(ctx, rtl(lang));
       ImGuiListClipper clipper;
       clipper.Begin(static_cast<int>(app.skipped_files.size()), row_h);
       while (clipper.Step()) {
@@ -429,20 +434,14 @@ void skipped_notices(FontApp& app, Context& ctx) {
           const float top = ImGui::GetCursorPosY();
           const auto r = vo::gui::label(ctx, skipped_line(lang, f), rtl(lang), font(11.0f), Tone::Weak, side(lang));
           if (ImGui::IsMouseHoveringRect(r.rect.min, r.rect.max) && ImGui::IsWindowHovered()) {
-            ImGui::BeginTooltip();
+            const ScopedTooltip tip;
             unwrapped_label(ctx, vo::base::display(f.path), false, ctx.style().body, Tone::Normal);
-            ImGui::EndTooltip();
           }
           ImGui::SetCursorPosY(top + row_h);
         }
       }
-      vo::gui::set_column_rtl(ctx, false);
     }
-    ImGui::EndChild();
   }
-  ImGui::EndChild();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
   space(8.0f);
 }
 
@@ -585,61 +584,68 @@ void draw_main_window(FontApp& app, Context& ctx) {
   const float centre_x = ar ? 0.0f : kSidebarWidth;
   const float centre_w = std::max(screen.x - kSidebarWidth, 0.0f);
 
-  if (begin_panel("vofont-header", Rect{{0, 0}, {screen.x, kHeaderHeight}}, palette::kPanel, {12.0f, 9.0f})) {
-    vo::gui::set_column_rtl(ctx, ar);
+  if (const auto p = panel("vofont-header", Rect{{0, 0}, {screen.x, kHeaderHeight}}, palette::kPanel, {12.0f, 9.0f});
+      p) {
+    const ScopedColumnRtl column(ctx, ar);
     header(app, ctx);
   }
-  ImGui::End();
-  if (begin_panel("vofont-status", Rect{{0, screen.y - kStatusHeight}, {screen.x, screen.y}}, palette::kPanel,
-                  {12.0f, 2.0f})) {
-    vo::gui::set_column_rtl(ctx, ar);
+  if (const auto p = panel("vofont-status", Rect{{0, screen.y - kStatusHeight}, {screen.x, screen.y}},
+                           palette::kPanel, {12.0f, 2.0f});
+      p) {
+    const ScopedColumnRtl column(ctx, ar);
     status_bar(app, ctx);
   }
-  ImGui::End();
-  if (begin_panel("vofont-sidebar", Rect::from_min_size({side_x, kHeaderHeight}, {kSidebarWidth, body_h}),
-                  palette::kPanel, {12.0f, 0.0f})) {
-    vo::gui::set_column_rtl(ctx, ar);
+  if (const auto p = panel("vofont-sidebar", Rect::from_min_size({side_x, kHeaderHeight}, {kSidebarWidth, body_h}),
+                           palette::kPanel, {12.0f, 0.0f});
+      p) {
+    const ScopedColumnRtl column(ctx, ar);
     sidebar(app, ctx);
   }
-  ImGui::End();
-  if (begin_panel("vofont-central", Rect::from_min_size({centre_x, kHeaderHeight}, {centre_w, body_h}),
-                  palette::kDarkest, {kCentralMargin, kCentralMargin})) {
-    vo::gui::set_column_rtl(ctx, ar);
+  if (const auto p = panel("vofont-central", Rect::from_min_size({centre_x, kHeaderHeight}, {centre_w, body_h}),
+                           palette::kDarkest, {kCentralMargin, kCentralMargin});
+      p) {
+    const ScopedColumnRtl column(ctx, ar);
     central(app, ctx);
   }
-  ImGui::End();
-  vo::gui::set_column_rtl(ctx, false);
 }
 
 namespace {
 
-// A window with a title bar drawn through the bidirectional layout and a close button.
-bool begin_app_window(Context& ctx, const char* id, std::string_view title, Lang lang, Vec2 size, bool* open) {
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Appearing, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize(size, ImGuiCond_Appearing);
-  if (!ImGui::Begin(id, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings |
-                                     ImGuiWindowFlags_NoCollapse)) {
-    return false;
+// A window centred where it appears, with a title row drawn through the bidirectional layout
+// and a close button; End() when it leaves scope.
+class AppWindow {
+ public:
+  AppWindow(Context& ctx, const char* id, std::string_view title, Lang lang, Vec2 size, bool* open)
+      : window_(place(id, size), nullptr,
+                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse) {
+    if (!window_) return;
+    const ScopedColumnRtl column(ctx, rtl(lang));
+    vo::dialogs::row(ctx, rtl(lang), Cross::Center, [&] {
+      vo::gui::label(ctx, title, rtl(lang), ctx.style().heading, Tone::Strong);
+      const float gap = std::max(vo::gui::available_width(ctx) - 30.0f, 0.0f);
+      vo::gui::allocate(ctx, {gap, 1.0f});
+      if (vo::gui::button(ctx, "\u00D7", false, ButtonKind::toggle(false), {24.0f, 0.0f}).clicked) *open = false;
+    });
+    ImGui::Separator();
   }
-  vo::gui::set_column_rtl(ctx, rtl(lang));
-  vo::dialogs::row(ctx, rtl(lang), Cross::Center, [&] {
-    vo::gui::label(ctx, title, rtl(lang), ctx.style().heading, Tone::Strong);
-    const float gap = std::max(vo::gui::available_width(ctx) - 30.0f, 0.0f);
-    vo::gui::allocate(ctx, {gap, 1.0f});
-    if (vo::gui::button(ctx, "\u00D7", false, ButtonKind::toggle(false), {24.0f, 0.0f}).clicked) *open = false;
-  });
-  ImGui::Separator();
-  return true;
-}
+  explicit operator bool() const { return static_cast<bool>(window_); }
+
+ private:
+  static const char* place(const char* id, Vec2 size) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Appearing, {0.5f, 0.5f});
+    ImGui::SetNextWindowSize(size, ImGuiCond_Appearing);
+    return id;
+  }
+  ScopedWindow window_;
+};
 
 }  // namespace
 
 void draw_windows(FontApp& app, Context& ctx) {
   const Lang lang = app.lang;
   if (app.about_open) {
-    if (begin_app_window(ctx, "vofont-about", tr(Text::AboutMenu, lang), lang, {420.0f, 0.0f}, &app.about_open)) {
-      vo::gui::set_column_rtl(ctx, false);
+    if (const AppWindow w(ctx, "vofont-about", tr(Text::AboutMenu, lang), lang, {420.0f, 0.0f}, &app.about_open); w) {
       vo::dialogs::AboutData about;
       about.product = kAppName;
       about.version = kVersion;
@@ -650,18 +656,16 @@ void draw_windows(FontApp& app, Context& ctx) {
       space(6.0f);
       vo::gui::label(ctx, tr(Text::TrademarkNotice, lang), rtl(lang), font(11.0f), Tone::Weak, Align::Center);
     }
-    ImGui::End();
   }
   if (app.licences_open) {
-    if (begin_app_window(ctx, "vofont-licences", tr(Text::OpenSourceLicences, lang), lang, {680.0f, 540.0f},
-                         &app.licences_open)) {
+    if (const AppWindow w(ctx, "vofont-licences", tr(Text::OpenSourceLicences, lang), lang, {680.0f, 540.0f},
+                          &app.licences_open);
+        w) {
       vo::dialogs::licences_view(ctx, vo::dialogs::shipped_licences(), rtl(lang),
                                  {tr(Text::OpenSourceLicences, lang), tr(Text::SelectToCopy, lang),
                                   tr(Text::CopyAll, lang)});
     }
-    ImGui::End();
   }
-  vo::gui::set_column_rtl(ctx, false);
 }
 
 void draw_notice(FontApp& app, Context& ctx) {

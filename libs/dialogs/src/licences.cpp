@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "vo/dialogs/row.h"
+#include "vo/gui/scoped.h"
 #include "vo/gui/widgets.h"
 
 #include "licence_texts.h"
@@ -62,20 +63,19 @@ struct DocHeights {
 void licences_view(gui::Context& ctx, std::span<const LicenceDoc> documents, bool rtl,
                    const LicenceLabels& labels) {
   const gui::Align side = rtl ? gui::Align::Right : gui::Align::Left;
-  gui::set_column_rtl(ctx, rtl);
-  gui::label(ctx, labels.heading, rtl, gui::FontId::proportional(18.0f), gui::Tone::Strong, side);
-  row(ctx, rtl, Cross::Center, [&] {
-    gui::label(ctx, labels.select_to_copy, rtl, gui::FontId::proportional(11.0f), gui::Tone::Weak);
-    if (gui::button(ctx, labels.copy_all, rtl, gui::ButtonKind::normal(), {84.0f, 28.0f}).clicked)
-      ctx.copy_text(licences_clipboard_text(documents));
-  });
-  gui::set_column_rtl(ctx, false);
+  {
+    gui::ScopedColumnRtl column(ctx, rtl);
+    gui::label(ctx, labels.heading, rtl, gui::FontId::proportional(18.0f), gui::Tone::Strong, side);
+    row(ctx, rtl, Cross::Center, [&] {
+      gui::label(ctx, labels.select_to_copy, rtl, gui::FontId::proportional(11.0f), gui::Tone::Weak);
+      if (gui::button(ctx, labels.copy_all, rtl, gui::ButtonKind::normal(), {84.0f, 28.0f}).clicked)
+        ctx.copy_text(licences_clipboard_text(documents));
+    });
+  }
 
   const float height = licences_scroll_height(ImGui::GetWindowHeight() - 2 * ImGui::GetStyle().WindowPadding.y);
-  if (!ImGui::BeginChild(kLicencesScrollId, {0.0f, height}, false)) {
-    ImGui::EndChild();
-    return;
-  }
+  const gui::ScopedChild scroll(kLicencesScrollId, {0.0f, height}, false);
+  if (!scroll) return;
   const float width = ImGui::GetContentRegionAvail().x;
   DocHeights& cache = ctx.memory().get_or_default<DocHeights>(kLicencesScrollId);
   if (cache.width != width || cache.heights.size() != documents.size()) {
@@ -84,7 +84,7 @@ void licences_view(gui::Context& ctx, std::span<const LicenceDoc> documents, boo
   }
   const gui::FontId text_font = gui::FontId::proportional(12.0f);
   for (std::size_t i = 0; i < documents.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
+    const gui::ScopedId id(static_cast<int>(i));
     const gui::Vec2 top = ImGui::GetCursorScreenPos();
     const float known = cache.heights[i];
     if (known >= 0 && !ImGui::IsRectVisible(top, {top.x + width, top.y + known})) {
@@ -96,9 +96,7 @@ void licences_view(gui::Context& ctx, std::span<const LicenceDoc> documents, boo
       ImGui::Separator();
       cache.heights[i] = ImGui::GetCursorScreenPos().y - top.y - ImGui::GetStyle().ItemSpacing.y;
     }
-    ImGui::PopID();
   }
-  ImGui::EndChild();
 }
 
 }  // namespace vo::dialogs

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vo/dialogs/icons.h"
+#include "vo/gui/scoped.h"
 #include "vo/gui/widgets.h"
 
 namespace vo::dialogs {
@@ -26,10 +27,12 @@ bool notice(gui::Context& ctx, bool rtl, std::string_view title, std::string_vie
   ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, {0.5f, 0.5f});
   ImGui::SetNextWindowSize({kNoticeWidth, 0.0f});
   bool dismissed = false;
-  if (ImGui::BeginPopupModal(kNoticeId, nullptr,
-                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
-    gui::set_column_rtl(ctx, rtl);
+  if (const gui::ScopedPopupModal box(kNoticeId, nullptr,
+                                      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                          ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                          ImGuiWindowFlags_AlwaysAutoResize);
+      box) {
+    const gui::ScopedColumnRtl column(ctx, rtl);
     icon_widget(ctx, IconKind::Warning, 32.0f);
     gui::label(ctx, title, rtl, gui::FontId::proportional(18.0f), gui::Tone::Strong, side(rtl));
     gui::label(ctx, body, rtl, gui::FontId::proportional(13.0f), gui::Tone::Normal, side(rtl));
@@ -41,8 +44,6 @@ bool notice(gui::Context& ctx, bool rtl, std::string_view title, std::string_vie
         !ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
       dismissed = true;
     if (dismissed) ImGui::CloseCurrentPopup();
-    gui::set_column_rtl(ctx, false);
-    ImGui::EndPopup();
   }
   return dismissed;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "context_impl.h"
+#include "vo/gui/scoped.h"
 
 #ifdef VO_GUI_HAVE_DATA
 #include "vo/data/embedded.h"
@@ -268,8 +269,7 @@ Context::VertexRange Context::paint_galley(ImDrawList* list, Vec2 pos, const Gal
   const ImU32 mono = color.to_u32();
   const ImU32 tinted = Color{255, 255, 255, color.a}.to_u32();
   const float ppp = impl_->input.pixels_per_point > 0 ? impl_->input.pixels_per_point : 1.0f;
-  ImTextureID bound = nullptr;
-  bool pushed = false;
+  ScopedDrawTexture texture(list);
   for (const Glyph& g : galley.glyphs) {
     const detail::Face& face = *galley.faces[g.font];
     const float pixel_size = galley.job.font.size * face.data.tweak.scale * ppp;
@@ -281,12 +281,7 @@ Context::VertexRange Context::paint_galley(ImDrawList* list, Vec2 pos, const Gal
       page.texture = impl_->new_texture_id(gl_name, page.side, page.side, page.rgba.data());
       page.dirty = false;
     }
-    if (page.texture != bound) {
-      if (pushed) list->PopTextureID();
-      list->PushTextureID(page.texture);
-      pushed = true;
-      bound = page.texture;
-    }
+    texture.bind(page.texture);
     // Snap the pen to whole pixels so that glyphs stay sharp.
     const float px = std::round((pos.x + g.x) * ppp);
     const float py = std::round((pos.y + g.y) * ppp);
@@ -297,7 +292,6 @@ Context::VertexRange Context::paint_galley(ImDrawList* list, Vec2 pos, const Gal
     list->PrimRectUV(a, b, {ag.x / side, ag.y / side}, {(ag.x + ag.w) / side, (ag.y + ag.h) / side},
                      ag.color ? tinted : mono);
   }
-  if (pushed) list->PopTextureID();
   range.end = list->VtxBuffer.Size;
   // Glyphs left out of a full atlas are drawn by the next frame, which starts it over.
   if (impl_->atlas.full()) impl_->repaint->request();

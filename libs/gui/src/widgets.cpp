@@ -1,6 +1,8 @@
 // Widget functions and the row/column layout they share.
 #include "vo/gui/widgets.h"
 
+#include "vo/gui/scoped.h"
+
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
@@ -42,6 +44,17 @@ Color tone_color(const Context& ctx, Tone tone) {
 }
 
 void set_column_rtl(Context& ctx, bool rtl) { state(ctx).column_rtl = rtl; }
+bool column_rtl(Context& ctx) { return state(ctx).column_rtl; }
+
+ScopedColumnRtl::ScopedColumnRtl(Context& ctx, bool rtl) : ctx_(ctx), previous_(column_rtl(ctx)) {
+  set_column_rtl(ctx, rtl);
+}
+ScopedColumnRtl::~ScopedColumnRtl() { set_column_rtl(ctx_, previous_); }
+
+ScopedRow::ScopedRow(Context& ctx, bool rtl, std::uint8_t cross, float height) : ctx_(ctx) {
+  begin_row(ctx, rtl, cross, height);
+}
+ScopedRow::~ScopedRow() { end_row(ctx_); }
 
 void begin_row(Context& ctx, bool rtl, std::uint8_t cross, float height) {
   const Vec2 pos = ImGui::GetCursorScreenPos();
@@ -107,10 +120,9 @@ Response allocate(Context& ctx, Vec2 size, Sense sense, std::string_view id) {
   resp.rect = Rect::from_min_size(pos, size);
   const Vec2 item{std::max(size.x, 1.0f), std::max(size.y, 1.0f)};
   if (sense == Sense::Click) {
-    ImGui::PushID(id.data(), id.data() + id.size());
+    ScopedId scope(id);
     resp.clicked = ImGui::InvisibleButton("##vo", item);
     resp.hovered = ImGui::IsItemHovered();
-    ImGui::PopID();
   } else {
     ImGui::Dummy(item);
   }
@@ -190,15 +202,19 @@ bool begin_window(Context& ctx, std::string_view id, std::string_view title, boo
     const BidiLayout layout =
         BidiLayout::with_format(ctx, title, rtl, {ctx.style().heading, Color::placeholder()}, kNoWrap);
     const float top = area.center().y - layout.height * 0.5f;
-    window->DrawList->PushClipRect(area.min, area.max, false);
+    ScopedDrawClip clip(window->DrawList, area.min, area.max, false);
     layout.paint(ctx, window->DrawList, Rect{{area.min.x, top}, {area.max.x, top + layout.height}},
                  rtl ? Align::Right : Align::Left, Color::from_vec4(st.Colors[ImGuiCol_Text]));
-    window->DrawList->PopClipRect();
   }
   return visible;
 }
 
 void end_window() { ImGui::End(); }
+
+ScopedTitledWindow::ScopedTitledWindow(Context& ctx, std::string_view id, std::string_view title, bool rtl,
+                                       bool* open, Vec2 default_size)
+    : visible_(begin_window(ctx, id, title, rtl, open, default_size)) {}
+ScopedTitledWindow::~ScopedTitledWindow() { end_window(); }
 
 GalleyPtr widget_ctx(Context& ctx, std::string_view text, bool rtl) {
   return BidiLayout::with_format(ctx, text, rtl, {ctx.style().heading, Color::placeholder()}).galley(ctx);
@@ -256,13 +272,15 @@ TextFieldResponse text_field(Context& ctx, std::string_view id, std::string& tex
   place_next_item(ctx, size);
   if (request_focus) ImGui::SetKeyboardFocusHere();
   // ImGui edits the text; its own glyphs, caret and selection are hidden.
-  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, IM_COL32(0, 0, 0, 0));
-  ImGui::SetNextItemWidth(size.x);
   int cursor = static_cast<int>(text.size());
-  const std::string label = "##" + std::string(id);
-  resp.changed = ImGui::InputText(label.c_str(), &text, ImGuiInputTextFlags_CallbackAlways, remember_cursor, &cursor);
-  ImGui::PopStyleColor(2);
+  {
+    ScopedStyleColor hidden(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+    hidden.push(ImGuiCol_TextSelectedBg, IM_COL32(0, 0, 0, 0));
+    ImGui::SetNextItemWidth(size.x);
+    const std::string label = "##" + std::string(id);
+    resp.changed =
+        ImGui::InputText(label.c_str(), &text, ImGuiInputTextFlags_CallbackAlways, remember_cursor, &cursor);
+  }
   resp.active = ImGui::IsItemActive();
   resp.rect = Rect{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
   if (!ImGui::IsRectVisible(resp.rect.min, resp.rect.max)) return resp;
@@ -271,7 +289,7 @@ TextFieldResponse text_field(Context& ctx, std::string_view id, std::string& tex
   const Rect inner{{resp.rect.min.x + st.FramePadding.x, resp.rect.min.y},
                    {resp.rect.max.x - st.FramePadding.x, resp.rect.max.y}};
   ImDrawList* list = ImGui::GetWindowDrawList();
-  list->PushClipRect(inner.min, inner.max, true);
+  ScopedDrawClip clip(list, inner.min, inner.max, true);
   const FontId& font = ctx.style().body;
   if (text.empty() && !resp.active) {
     const BidiLayout h = BidiLayout::with_format(ctx, hint_text, rtl, {font, Color::placeholder()});
@@ -289,7 +307,6 @@ TextFieldResponse text_field(Context& ctx, std::string_view id, std::string& tex
       list->AddLine({x, top + 2}, {x, top + t.height - 2}, ctx.style().text.to_u32(), 1.0f);
     }
   }
-  list->PopClipRect();
   return resp;
 }
 

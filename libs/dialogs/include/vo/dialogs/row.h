@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "vo/gui/scoped.h"
 #include "vo/gui/widgets.h"
 
 namespace vo::dialogs {
@@ -13,9 +14,8 @@ enum class Cross : std::uint8_t { Top = 0, Center = 1, Bottom = 2 };
 
 template <class F>
 void row(vo::gui::Context& ctx, bool rtl, Cross cross, F&& content) {
-  vo::gui::begin_row(ctx, rtl, static_cast<std::uint8_t>(cross));
+  vo::gui::ScopedRow strip(ctx, rtl, static_cast<std::uint8_t>(cross));
   std::forward<F>(content)();
-  vo::gui::end_row(ctx);
 }
 
 }  // namespace vo::dialogs

@@ -4,7 +4,7 @@
 //
 // Layout: outside a row, widgets stack top to bottom and are aligned to the column's side
 // (set_column_rtl: right under a right-to-left interface). Inside a row (begin_row/end_row,
-// or vo::dialogs::row) they run right to left or left to right along the strip.
+// ScopedRow, or vo::dialogs::row) they run right to left or left to right along the strip.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,7 +45,9 @@ struct RichText {
 
 // ---- layout ---------------------------------------------------------------------------------
 // Aligns widgets outside rows to the right (true) or the left (false) of the current column.
+// ScopedColumnRtl (vo/gui/scoped.h) sets it for a scope.
 void set_column_rtl(Context& ctx, bool rtl);
+bool column_rtl(Context& ctx);
 // A strip of the full available width and `height` (ImGui's frame height when not positive),
 // filled right to left when `rtl`. `cross` places items vertically: 0 top, 1 centre, 2 bottom.
 void begin_row(Context& ctx, bool rtl, std::uint8_t cross = 1, float height = 0.0f);
