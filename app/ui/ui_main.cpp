@@ -581,8 +581,8 @@ void draw_main_window(FontApp& app, Context& ctx) {
   const bool ar = rtl(app.lang);
   const float body_h = std::max(screen.y - kHeaderHeight - kStatusHeight, 0.0f);
   const float side_x = ar ? screen.x - kSidebarWidth : 0.0f;
-  const float centre_x = ar ? 0.0f : kSidebarWidth;
-  const float centre_w = std::max(screen.x - kSidebarWidth, 0.0f);
+  float centre_x = ar ? 0.0f : kSidebarWidth;
+  float centre_w = std::max(screen.x - kSidebarWidth, 0.0f);
 
   if (const auto p = panel("vofont-header", Rect{{0, 0}, {screen.x, kHeaderHeight}}, palette::kPanel, {12.0f, 9.0f});
       p) {
@@ -600,6 +600,25 @@ void draw_main_window(FontApp& app, Context& ctx) {
       p) {
     const ScopedColumnRtl column(ctx, ar);
     sidebar(app, ctx);
+  }
+  // The preview takes the side away from the sidebar: right under English, left under Arabic.
+  if (app.preview && app.previews) {
+    const float width = std::min(preview_panel_width(centre_w), centre_w);
+    const float x = ar ? centre_x : centre_x + centre_w - width;
+    if (ar) centre_x += width;
+    centre_w -= width;
+    bool open = true;
+    if (const auto p = panel("vofont-preview", Rect::from_min_size({x, kHeaderHeight}, {width, body_h}),
+                             palette::kPanel, {14.0f, 12.0f});
+        p) {
+      const ScopedColumnRtl column(ctx, ar);
+      open = show_preview(*app.preview, ctx, app.library.families, app.library.faces, app.profile, app.lang,
+                          *app.previews);
+    }
+    if (!open) {
+      app.preview.reset();
+      app.scroll_to_focus = true;
+    }
   }
   if (const auto p = panel("vofont-central", Rect::from_min_size({centre_x, kHeaderHeight}, {centre_w, body_h}),
                            palette::kDarkest, {kCentralMargin, kCentralMargin});

@@ -1,0 +1,479 @@
+// Index: failure texts · file read · pages · layout · worker · GlyphMap (results, requests,
+// drawing).
+#include "ui/glyph_map.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+#include "ui/details.h"
+#include "ui/glyph_map_unicode.h"
+#include "vo/base/utf8.h"
+#include "vo/fontindex/index.h"
+#include "vo/fontindex/parser.h"
+#include "vo/gui/scoped.h"
+#include "vo/gui/widgets.h"
+#include "vo/preview/loader.h"
+
+namespace vofont {
+
+using vo::fontindex::FaceId;
+using vo::fontindex::FaceRecord;
+
+// ---- failure texts ---------------------------------------------------------------------------
+
+std::string_view map_status_text(MapStatus status, Lang lang) {
+  const bool ar = lang == Lang::Arabic;
+  switch (status) {
+    case MapStatus::Unreachable:
+      return ar ? "عامل خريطة المحارف غير متاح." : "The character-map worker is unavailable.";
+    case MapStatus::Unreadable:
+      return ar ? "تعذرت قراءة ملف الخط." : "The font file could not be read.";
+    case MapStatus::TooLarge:
+      return ar ? "يتجاوز الخط حد المعاينة البالغ ٣٢ ميبيبايت." : "The font exceeds the 32 MiB preview limit.";
+    case MapStatus::Changed:
+      return ar ? "تغير ملف الخط بعد الفهرسة. أعد فحص المكتبة."
+                : "The font file changed after indexing. Rescan the library.";
+    case MapStatus::Invalid:
+      return ar ? "لم يجتز الخط التحقق من بيانات الخطوط." : "The font did not pass font-data validation.";
+    case MapStatus::FaceMissing:
+      return ar ? "وجه الخط المحدد غير موجود في هذا الملف." : "The selected face is absent from this font file.";
+    case MapStatus::NoCharacterMap:
+      return ar ? "لا يحتوي الخط على خريطة محارف قابلة للقراءة." : "The font has no readable character map.";
+    case MapStatus::NothingDrawable:
+      return ar ? "لا توجد محارف مربوطة ذات حدود أو صور نقطية قابلة للرسم. تُستبعد الأشكال الفارغة والشكل "
+                  "\u200E.notdef."
+                : "No mapped characters have a usable outline or bitmap. Empty glyphs and .notdef are excluded.";
+    case MapStatus::Usable:
+      break;
+  }
+  return {};
+}
+
+// ---- file read -------------------------------------------------------------------------------
+
+namespace {
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::expected<MapSource, MapStatus> read_source(const std::filesystem::path& path, const FaceId& id,
+                                                std::uint32_t glyph_count, const vo::fontindex::Limits& limits) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(MapStatus::Unreadable);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(MapStatus::Unreadable);
+  if (static_cast<std::uint64_t>(st.st_size) > kMapFileLimit) return std::unexpected(MapStatus::TooLarge);
+
+  // One byte past the limit tells a file that grew after its metadata was read.
+  MapSource source;
+  source.bytes.reserve(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1);
+  std::uint8_t chunk[65536];
+  while (source.bytes.size() <= kMapFileLimit) {
+    const std::size_t want = std::min<std::size_t>(sizeof chunk, kMapFileLimit + 1 - source.bytes.size());
+    const ssize_t n = ::read(fd.get(), chunk, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(MapStatus::Unreadable);
+    }
+    if (n == 0) break;
+    source.bytes.insert(source.bytes.end(), chunk, chunk + n);
+  }
+  if (source.bytes.size() > kMapFileLimit) return std::unexpected(MapStatus::TooLarge);
+
+  if (vo::fontindex::sha256(source.bytes) != id.sha256) return std::unexpected(MapStatus::Changed);
+  auto faces = vo::fontindex::parse_font(source.bytes, path, limits);
+  if (!faces) return std::unexpected(MapStatus::Invalid);
+  if (std::none_of(faces->begin(), faces->end(), [&](const FaceRecord& f) { return f.id == id; }))
+    return std::unexpected(MapStatus::FaceMissing);
+
+  auto cells = vo::preview::mapped_characters_limit(source.bytes, id.index, glyph_count, SIZE_MAX);
+  if (!cells) return std::unexpected(MapStatus::NoCharacterMap);
+  if (cells->empty()) return std::unexpected(MapStatus::NothingDrawable);
+  source.id = id;
+  source.cells = std::make_shared<const Cells>(std::move(*cells));
+  return source;
+}
+
+// ---- pages -----------------------------------------------------------------------------------
+
+std::optional<vo::preview::GlyphGrid> render_source_page(const MapSource& source, const MapPageRequest& request) {
+  if (!source.cells || source.id != request.id || request.page > kMaxPage) return std::nullopt;
+  const std::size_t n = source.cells->size();
+  const std::uint64_t first = request.page * kPageCells;
+  if (first >= n) return std::nullopt;
+  const std::size_t last = std::min<std::size_t>(first + kPageCells, n);
+  Cells page(source.cells->begin() + static_cast<std::ptrdiff_t>(first),
+             source.cells->begin() + static_cast<std::ptrdiff_t>(last));
+  return vo::preview::render_page(source.bytes, source.id.index, page, kPageColumns, kPageRows);
+}
+
+// ---- layout ----------------------------------------------------------------------------------
+
+MapGeometry map_geometry(float sample_size, float available_width) {
+  const float s = std::isfinite(sample_size) ? std::clamp(sample_size, 8.0f, 144.0f) : 32.0f;
+  MapGeometry g;
+  g.cell_height = std::max(s + 36.0f, 68.0f);
+  g.min_cell_width = std::max(s + 24.0f, 60.0f);
+  const float w = std::isfinite(available_width) ? std::max(available_width, 0.0f) : 0.0f;
+  g.columns = static_cast<std::size_t>(std::clamp(std::floor(w / g.min_cell_width), 1.0f, 12.0f));
+  g.cell_width = std::floor(w / static_cast<float>(g.columns));
+  return g;
+}
+
+std::vector<MapRow> map_rows(const Cells& cells, std::size_t columns) {
+  columns = std::max<std::size_t>(columns, 1);
+  std::vector<MapRow> rows;
+  std::size_t i = 0;
+  while (i < cells.size()) {
+    const std::string_view block = block_name(cells[i].first);
+    std::size_t j = i + 1;
+    while (j < cells.size() && block_name(cells[j].first) == block) ++j;
+    rows.push_back({true, block, j - i, 0, 0});
+    for (std::size_t k = i; k < j; k += columns) rows.push_back({false, {}, 0, k, std::min(k + columns, j)});
+    i = j;
+  }
+  return rows;
+}
+
+std::string_view jump_block(std::string_view script) {
+  if (script == "Arab" || script == "Aran") return "Arabic";
+  if (script == "Hebr") return "Hebrew";
+  if (script == "Cyrl") return "Cyrillic";
+  if (script == "Grek") return "Greek and Coptic";
+  if (script == "Deva") return "Devanagari";
+  if (script == "Beng") return "Bengali";
+  if (script == "Taml") return "Tamil";
+  if (script == "Thai") return "Thai";
+  if (script == "Hans" || script == "Hant" || script == "Hani") return "CJK Unified Ideographs";
+  if (script == "Jpan") return "Hiragana";
+  if (script == "Kore") return "Hangul Syllables";
+  return {};
+}
+
+std::string hex_code(std::uint32_t cp) { return details::hex4(cp); }
+
+std::string cell_hover_text(std::uint32_t cp, std::uint32_t glyph) {
+  std::string s = details::cat("U+", hex_code(cp), " · glyph ", glyph);
+  if (const auto name = character_name(cp)) {
+    s += '\n';
+    s += *name;
+  }
+  return s;
+}
+
+// ---- worker ----------------------------------------------------------------------------------
+
+namespace {
+
+void run_worker(vo::base::Receiver<MapRequest> requests, vo::base::Sender<MapLoaded> results,
+                vo::gui::Repainter repaint, vo::fontindex::Limits limits) {
+  ::pthread_setname_np(::pthread_self(), kMapThreadName);
+  std::optional<MapSource> current;
+  while (auto request = requests.recv()) {
+    MapLoaded reply;
+    if (auto* s = std::get_if<MapSourceRequest>(&*request)) {
+      current.reset();  // the old bytes go before the new ones are read
+      auto read = read_source(s->path, s->id, s->glyph_count, limits);
+      MapSourceResult r{s->id, {}};
+      if (read) {
+        r.cells = read->cells;
+        current = std::move(*read);
+      } else {
+        r.cells = std::unexpected(read.error());
+      }
+      reply = std::move(r);
+    } else {
+      const auto& p = std::get<MapPageRequest>(*request);
+      reply = MapPageResult{p.page, p.id, current ? render_source_page(*current, p) : std::nullopt};
+    }
+    if (results.send(std::move(reply))) return;  // the interface is gone
+    repaint.request_repaint();
+  }
+}
+
+}  // namespace
+
+// ---- GlyphMap --------------------------------------------------------------------------------
+
+GlyphMap::GlyphMap(vo::gui::Context& ctx, vo::fontindex::Limits limits) : ctx_(&ctx) {
+  auto [req_tx, req_rx] = vo::base::channel<MapRequest>(kMapRequestCapacity);
+  auto [res_tx, res_rx] = vo::base::channel<MapLoaded>(kMapResultCapacity);
+  try {
+    worker_ = std::thread(run_worker, std::move(req_rx), std::move(res_tx), ctx.repainter(), limits);
+    requests_ = std::move(req_tx);
+    results_ = std::move(res_rx);
+  } catch (const std::system_error&) {
+    status = MapStatus::Unreachable;  // both channel ends drop: every send fails
+  }
+}
+
+GlyphMap::~GlyphMap() {
+  requests_.reset();
+  results_.reset();
+  if (worker_.joinable()) worker_.join();
+  drop_pages();
+}
+
+std::string GlyphMap::texture_name(std::uint64_t page) const {
+  return details::cat("glyph-map-", face_index_, "-", page);
+}
+
+void GlyphMap::drop_pages() {
+  for (const auto& [p, tex] : pages) ctx_->free_texture(texture_name(p));
+  pages.clear();
+  order.clear();
+}
+
+void GlyphMap::take(MapLoaded loaded) {
+  if (auto* s = std::get_if<MapSourceResult>(&loaded)) {
+    if (!source || s->id != *source) return;
+    loading = false;
+    if (s->cells) {
+      status = MapStatus::Usable;
+      cells = *s->cells;
+    } else {
+      status = s->cells.error();
+      cells.reset();
+    }
+    columns = 0;
+    return;
+  }
+  auto& p = std::get<MapPageResult>(loaded);
+  if (!source || p.id != *source) return;
+  pending.erase(p.page);
+  if (!p.grid) {
+    failed_pages.insert(p.page);
+    return;
+  }
+  while (pages.size() >= kMaxPageTextures && !order.empty()) {
+    const std::uint64_t victim = order.front();
+    order.pop_front();
+    ctx_->free_texture(texture_name(victim));
+    pages.erase(victim);
+  }
+  auto tex = ctx_->load_texture(texture_name(p.page), p.grid->image, p.grid->width, p.grid->height);
+  if (!tex) {
+    failed_pages.insert(p.page);
+    return;
+  }
+  pages[p.page] = *tex;
+  std::erase(order, p.page);
+  order.push_back(p.page);
+}
+
+void GlyphMap::request(std::uint64_t page) {
+  if (pages.contains(page)) {
+    std::erase(order, page);
+    order.push_back(page);
+    return;
+  }
+  if (!source || !cells || pending.contains(page) || failed_pages.contains(page)) return;
+  if (pending.size() >= kMaxPendingPages) return;
+  MapRequest r = MapPageRequest{page, *source};
+  const auto err = requests_.try_send(r);
+  if (!err) {
+    pending.insert(page);
+  } else if (*err == vo::base::TrySendError::Closed) {
+    status = MapStatus::Unreachable;
+    pending.clear();
+  }
+}
+
+void GlyphMap::drain(const FaceRecord& face) {
+  for (;;) {
+    auto r = results_.try_recv();
+    if (!r) {
+      if (r.error() == vo::base::TryRecvError::Closed && (loading || !pending.empty())) {
+        status = MapStatus::Unreachable;
+        loading = false;
+        pending.clear();
+      }
+      break;
+    }
+    take(std::move(*r));
+  }
+  if (source && *source == face.id) return;
+  MapRequest r = MapSourceRequest{face.path, face.id, face.glyph_count};
+  const auto err = requests_.try_send(r);
+  if (err && *err == vo::base::TrySendError::Full) return;  // asked again next frame
+  drop_pages();
+  source = face.id;
+  face_index_ = face.id.index;
+  loading = !err;
+  jump = true;
+  status = err ? MapStatus::Unreachable : MapStatus::Usable;
+  cells.reset();
+  rows.clear();
+  columns = 0;
+  pending.clear();
+  failed_pages.clear();
+}
+
+// ---- GlyphMap: drawing -----------------------------------------------------------------------
+
+namespace {
+
+constexpr vo::gui::Color kWarning = vo::gui::Color::rgb(255, 208, 128);
+
+vo::gui::FontId font(float size) { return vo::gui::FontId::proportional(size); }
+
+// Lines of a tooltip, each laid out in its own direction, never wrapped.
+void tooltip(vo::gui::Context& ctx, std::string_view text) {
+  const vo::gui::ScopedTooltip tip;
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    const std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    const auto layout = vo::gui::BidiLayout::with_format(ctx, line, false, {ctx.style().body});
+    const auto r = vo::gui::allocate(ctx, {layout.width, layout.height});
+    layout.paint(ctx, ImGui::GetWindowDrawList(), r.rect, vo::gui::Align::Left, ctx.style().text);
+  }
+}
+
+}  // namespace
+
+void GlyphMap::show(const FaceRecord& face, Lang lang, std::optional<std::string_view> script, float sample_size) {
+  vo::gui::Context& ctx = *ctx_;
+  const bool ar = lang == Lang::Arabic;
+  const bool r = rtl(lang);
+  const auto align = r ? vo::gui::Align::Right : vo::gui::Align::Left;
+  drain(face);
+  if (loading) {
+    vo::gui::label(ctx, ar ? "تحميل خريطة المحارف…" : "Loading character map…", r, font(13), vo::gui::Tone::Weak,
+                   align);
+    return;
+  }
+  if (status != MapStatus::Usable || !cells) {
+    vo::gui::label(ctx, ar ? "تعذر رسم هذا الخط" : "Cannot render this font", r, font(13), vo::gui::Tone::Strong,
+                   align);
+    vo::gui::label(ctx, map_status_text(status, lang), r, font(12), vo::gui::Tone::Weak, align);
+    return;
+  }
+
+  vo::gui::label(ctx,
+                 details::cat(cells->size(), " ", ar ? "محرفاً مربوطاً · انقر للنسخ" : "mapped characters · click to copy"),
+                 r, font(13), vo::gui::Tone::Normal, align);
+  if (!failed_pages.empty()) {
+    const auto layout = vo::gui::BidiLayout::with_format(
+        ctx,
+        ar ? "تعذر رسم بعض الأشكال. لا يُستخدم خط بديل." : "Some glyphs could not be rendered. No replacement font is used.",
+        r, {font(12)}, vo::gui::available_width(ctx));
+    const auto resp = vo::gui::allocate(ctx, {vo::gui::available_width(ctx), layout.height});
+    layout.paint(ctx, ImGui::GetWindowDrawList(), resp.rect, align, kWarning);
+  }
+  if (copied && ctx.time() - copied_at < 2.0) {
+    const std::string what = "U+" + hex_code(*copied);
+    vo::gui::label(ctx,
+                   ar ? details::cat("نُسخ \u2066", what, "\u2069 إلى الحافظة") : details::cat("Copied ", what, " to the clipboard"),
+                   r, font(12), vo::gui::Tone::Strong, align);
+    ctx.request_repaint_after(std::chrono::milliseconds(500));
+  }
+  draw_rows(face, lang, sample_size, script ? jump_block(*script) : std::string_view());
+}
+
+void GlyphMap::draw_rows(const FaceRecord& face, Lang lang, float sample_size, std::string_view target) {
+  vo::gui::Context& ctx = *ctx_;
+  const float s = std::isfinite(sample_size) ? std::clamp(sample_size, 8.0f, 144.0f) : 32.0f;
+  const float avail = std::max(ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ScrollbarSize, 1.0f);
+  const MapGeometry g = map_geometry(s, avail);
+  if (g.columns != columns) {
+    rows = map_rows(*cells, g.columns);
+    columns = g.columns;
+  }
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const float step = g.cell_height + spacing;
+
+  const std::string id = "character-map-" + vo::preview::preview_name(face.id);
+  const vo::gui::ScopedChild child(id.c_str());
+  if (!child) return;
+  if (jump && !rows.empty()) {
+    jump = false;
+    if (!target.empty()) {
+      const auto it = std::find_if(rows.begin(), rows.end(),
+                                   [&](const MapRow& row) { return row.header && row.block == target; });
+      if (it != rows.end()) ImGui::SetScrollY(static_cast<float>(it - rows.begin()) * step);
+    }
+  }
+
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const auto weak = ctx.style().weak_text;
+  const auto text = ctx.style().text;
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(rows.size()), step);
+  while (clipper.Step()) {
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      const MapRow& row = rows[static_cast<std::size_t>(i)];
+      const ImVec2 top = ImGui::GetCursorScreenPos();
+      const float width = ImGui::GetContentRegionAvail().x;
+      if (row.header) {
+        const float bottom = top.y + g.cell_height;
+        vo::gui::paint_at(ctx, list, 0, 2, {top.x + 3, bottom - 13},
+                          details::cat(row.block, " · ", row.count), false, font(13), weak);
+        list->AddLine({top.x, bottom - 3}, {top.x + width, bottom - 3}, weak.to_u32(), 1.0f);
+        ImGui::Dummy({width, g.cell_height});
+        continue;
+      }
+      for (std::size_t c = row.begin; c < row.end; ++c) {
+        const auto [cp, glyph] = (*cells)[c];
+        const float x0 = top.x + static_cast<float>(c - row.begin) * g.cell_width;
+        const ImVec2 p0{x0, top.y};
+        const ImVec2 p1{x0 + g.cell_width - 4, top.y + g.cell_height - 5};
+        ImGui::SetCursorScreenPos(p0);
+        bool clicked = false, hovered = false;
+        {
+          const vo::gui::ScopedId cell(static_cast<int>(cp));
+          clicked = ImGui::InvisibleButton("mapped-character", {p1.x - p0.x, p1.y - p0.y});
+          hovered = ImGui::IsItemHovered();
+        }
+        list->AddRectFilled(p0, p1, ImGui::GetColorU32(hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg), 4.0f);
+
+        const std::uint64_t page = c / kPageCells;
+        request(page);
+        const float side = std::min(g.cell_width, s);
+        if (auto it = pages.find(page); it != pages.end()) {
+          const std::size_t k = c % kPageCells;
+          const float u = static_cast<float>(k % 8) / 8.0f, v = static_cast<float>((k / 8) % 8) / 8.0f;
+          const float cx = (p0.x + p1.x) * 0.5f;
+          const ImVec2 a{cx - side * 0.5f, p0.y + 6};
+          list->AddImage(it->second.id, a, {a.x + side, a.y + side}, {u, v}, {u + 0.125f, v + 0.125f},
+                         text.to_u32());
+        } else if (failed_pages.contains(page)) {
+          vo::gui::paint_at(ctx, list, 1, 0, {(p0.x + p1.x) * 0.5f, p0.y + 12},
+                            lang == Lang::Arabic ? "تعذر الرسم" : "Cannot render", rtl(lang), font(10), kWarning);
+        }
+        vo::gui::paint_at(ctx, list, 1, 2, {(p0.x + p1.x) * 0.5f, p1.y - 5}, hex_code(cp), false, font(10), weak);
+
+        if (hovered) tooltip(ctx, cell_hover_text(cp, glyph));
+        if (clicked && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+          ctx.copy_text(vo::base::to_utf8(static_cast<char32_t>(cp)));
+          copied = cp;
+          copied_at = ctx.time();
+        }
+      }
+      ImGui::SetCursorScreenPos(top);
+      ImGui::Dummy({width, g.cell_height});
+    }
+  }
+  clipper.End();
+}
+
+}  // namespace vofont
