@@ -93,6 +93,34 @@ TEST_F(BidiTest, DigitsInsideArabicKeepTheirOrder) {
             (std::vector<std::string>{"Font", " ", "\u0631\u0642\u0645", " ", "v2"}));
 }
 
+TEST_F(BidiTest, HebrewIsOneRightToLeftRunWhateverSurroundsIt) {
+  // Hebrew letters are right to left without being Arabic: the word goes to the shaper in
+  // logical order and comes back right to left (its last letter is the leftmost glyph).
+  const std::string shalom = "\u05E9\u05DC\u05D5\u05DD";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool rtl;
+    std::vector<std::string> runs;
+  };
+  const Case cases[] = {
+      {"alone in a right-to-left paragraph", shalom, true, {shalom}},
+      {"inside English", "Font " + shalom + " v2", false, {"Font", " ", shalom, " ", "v2"}},
+      {"beside Arabic", "\u0633\u0644\u0627\u0645 " + shalom, true, {shalom, " ", "\u0633\u0644\u0627\u0645"}},
+  };
+  for (const Case& c : cases) {
+    auto l = lay(c.text, c.rtl);
+    ASSERT_EQ(l.lines.size(), 1u) << c.what;
+    EXPECT_EQ(run_texts(l.lines[0]), c.runs) << c.what;
+    for (const auto& r : l.lines[0].runs) {
+      if (r.galley->job.text != shalom) continue;
+      ASSERT_EQ(r.galley->glyphs.size(), 4u) << c.what;
+      EXPECT_EQ(r.galley->glyphs.front().byte_start, 6u) << c.what;
+      EXPECT_EQ(r.galley->glyphs.back().byte_start, 0u) << c.what;
+    }
+  }
+}
+
 TEST_F(BidiTest, ControlCharactersTakeNoSpaceAndDrawNothing) {
   const std::string plain = "abc \u0633\u0644\u0627\u0645 def";
   const std::string isolated = "abc \u2067\u0633\u0644\u0627\u0645\u2069 def";
