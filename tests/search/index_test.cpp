@@ -32,6 +32,12 @@ std::vector<std::pair<std::size_t, int>> flatten(const std::vector<Group>& group
   return out;
 }
 
+Entry keyworded(std::string id, std::string keyword) {
+  Entry e = named(std::move(id), "Noto");
+  e.keywords = {std::move(keyword)};
+  return e;
+}
+
 const std::string kCairoArabic = "\u0627\u0644\u0642\u0627\u0647\u0631\u0629";
 
 }  // namespace
@@ -119,6 +125,19 @@ TEST(Index, RetriesOnTheOtherKeyboardLayoutOnlyWithoutAStrongHit) {
        {named("0", "Cairo Sans", kCairoArabic), named("1", "hgrhivm x")},
        "hgrhivm",
        {{1, 8000 - 2}}},
+      // Scores between 4000 and 5400 cannot be reached: these are the nearest either side.
+      {"a first-pass word prefix in a keyword (5400) stops the retry",
+       {named("0", "Cairo Sans", kCairoArabic), keyworded("1", "x hgrhivm " + std::string(200, 'y'))},
+       "hgrhivm",
+       {{1, 6000 - 200 - 400}}},
+      {"a first-pass word prefix in a name (5998) stops the retry",
+       {named("0", "Cairo Sans", kCairoArabic), named("1", "x hgrhivm")},
+       "hgrhivm",
+       {{1, 6000 - 2}}},
+      {"the best first-pass score under 5000 (3999) retries",
+       {named("0", "Cairo Sans", kCairoArabic), named("1", "xhgrhivm")},
+       "hgrhivm",
+       {{0, 9800}, {1, 4000 - 1}}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(flatten(Index(c.entries).search(c.query, 10)), c.hits) << c.label;

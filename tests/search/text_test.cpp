@@ -26,6 +26,8 @@ TEST(Normalize, FoldsAndBreaksWords) {
        "\u0645\u0633\u0624\u0648\u0644 \u0631\u0626\u064A\u0633"},
       {"\u0661\u0662\u0663", "123"},
       {"\u06F4\u06F5\u06F6", "456"},
+      {"\u0660\u0669", "09"},  // both ends of each digit range
+      {"\u06F0\u06F9", "09"},
       {"Stra\u00DFe", "strasse"},
       {"STRA\u1E9EE", "strasse"},
       {"\u0130stanbul", "i\u0307stanbul"},
