@@ -7,34 +7,14 @@
 #include "commands/index_fonts.h"
 #include "ui/app.h"
 #include "commands/scan_cmd.h"
+#include "ui/window_icon.h"
+#include "usage.h"
 #include "vo/gui/window.h"
 
 namespace vofont {
 
 std::string version_banner() {
   return std::string(kAppName) + " " + std::string(kVersion) + " " + std::string(kChannel);
-}
-
-std::string usage_text() {
-  return "Usage: vofont [FLAG]\n"
-         "\n"
-         "Volmek Font — font manager + font intelligence.\n"
-         "\n"
-         "Flags:\n"
-         "  --version            print the version banner and exit\n"
-         "  --help               print this text and exit\n"
-         "  --scan               run the font scan as the window would and print a JSON summary\n"
-         "  --scan --query TEXT  list only the families that a search for TEXT finds (lang:ar and the like)\n"
-         "  --index-fonts DIR    parse every font file under DIR and print the face records as JSON\n"
-         "\n"
-         "Environment:\n"
-         "  VOFONT_FONT_DIRS       extra font folders, separated by ':'\n"
-         "  VOFONT_DATA_DIR        user data folder (default $XDG_DATA_HOME/Volmek/VoFont,\n"
-         "                         or ~/.local/share/Volmek/VoFont)\n"
-         "  VOFONT_TRACE_STARTUP   '1' writes start-up diagnostics to standard error\n"
-         "  VOFONT_SCREENSHOT_DIR  folder for scripted screenshots (window 1646x1067)\n"
-         "  VOFONT_CAPTURE_IMAGES  screenshot scenes to capture\n"
-         "  VO_NO_SPLASH           skip the splash screen\n";
 }
 
 int find_flag(const std::vector<std::string>& args, std::string_view flag) {
@@ -75,7 +55,8 @@ int run_main(const std::vector<std::string>& args) {
 
 int run_window_app() {
   const auto start = FontApp::Clock::now();
-  const vo::gui::WindowOptions options = vo::gui::WindowOptions::from_environment();
+  vo::gui::WindowOptions options = vo::gui::WindowOptions::from_environment();
+  options.icons = app_window_icons();
   auto result = vo::gui::run_window(options, [start](vo::gui::Context& ctx) -> std::unique_ptr<vo::gui::App> {
     return std::make_unique<FontApp>(ctx, start);
   });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli.h"
+#include "usage.h"
 
 using vofont::find_flag;
 
@@ -21,4 +22,34 @@ TEST(Cli, VersionAndHelpExitZero) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(vofont::run_main({"vofont", "--help"}), 0);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("--version"), std::string::npos);
+}
+
+TEST(Cli, HelpAndManualPageComeFromOneTable) {
+  const std::string help = vofont::usage_text();
+  const std::string man = vofont::manual_page("0.1.0 r3", "2026-01-02");
+  auto roff = [](std::string_view s) {
+    std::string out;
+    for (char c : s) out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+  };
+  for (const auto& f : vofont::flag_docs()) {
+    // --help: the flag, padded, then its summary on the same line.
+    const auto at = help.find("  " + std::string(f.usage) + " ");
+    ASSERT_NE(at, std::string::npos) << f.usage;
+    EXPECT_NE(help.substr(at, help.find('\n', at) - at).find(f.summary), std::string::npos) << f.usage;
+    // The manual page: the option's flags in bold, with its exit statuses.
+    const std::string flag(f.usage.substr(0, f.usage.find(' ')));
+    EXPECT_NE(man.find(".TP\n\\fB" + roff(flag) + "\\fR"), std::string::npos) << f.usage;
+    EXPECT_NE(man.find(roff(f.exits)), std::string::npos) << f.usage;
+  }
+  for (const auto& e : vofont::env_docs()) {
+    EXPECT_NE(help.find("  " + std::string(e.name) + " "), std::string::npos) << e.name;
+    EXPECT_NE(man.find(".B " + roff(e.name) + "\n"), std::string::npos) << e.name;
+  }
+  EXPECT_TRUE(man.starts_with(".TH VOFONT 1 \"2026-01-02\" \"Volmek Font 0.1.0 r3\""));
+  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT", "FILES", "EXIT STATUS"})
+    EXPECT_NE(man.find(std::string(".SH ") + section + "\n"), std::string::npos) << section;
+  // Past the title line (its date), no unescaped hyphen reaches roff.
+  for (std::size_t i = man.find('-', man.find('\n')); i != std::string::npos; i = man.find('-', i + 1))
+    EXPECT_EQ(man[i - 1], '\\') << man.substr(i - 10, 20);
 }

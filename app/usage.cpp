@@ -1,0 +1,135 @@
+#include "usage.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vofont {
+
+namespace {
+
+constexpr std::array kFlags = {
+    FlagDoc{"--version", "print the version banner and exit", "Prints the version banner and exits.", "0"},
+    FlagDoc{"--help", "print this text and exit", "Prints the usage text and exits.", "0"},
+    FlagDoc{"--scan", "run the font scan as the window would and print a JSON summary",
+            "Runs the font scan as the window would (same data folder, font folders and cache) and prints "
+            "one JSON summary: profile, faces, skipped files with reasons, warnings, events and families.",
+            "0; 1 when the scan could not start"},
+    FlagDoc{"--scan --query TEXT", "list only the families that a search for TEXT finds (lang:ar and the like)",
+            "Like --scan, listing only the families that a search for TEXT finds: Arabic or English names, "
+            "styles, lang:ar and the like, or Arabic typed on a Latin keyboard layout.",
+            "0; 1 when the scan could not start; 2 when TEXT is missing"},
+    FlagDoc{"--index-fonts DIR", "parse every font file under DIR and print the face records as JSON",
+            "Parses every font file under DIR on all cores and prints {\"root\", \"files\", \"faces\", "
+            "\"skipped\"} as JSON. Reads and writes no user data.",
+            "0; 2 when DIR is missing or cannot be walked"},
+};
+
+constexpr std::array kEnv = {
+    EnvDoc{"VOFONT_FONT_DIRS", "extra font folders, separated by ':'"},
+    EnvDoc{"VOFONT_DATA_DIR", "user data folder (default $XDG_DATA_HOME/Volmek/VoFont,\n"
+                              "or ~/.local/share/Volmek/VoFont)"},
+    EnvDoc{"VOFONT_TRACE_STARTUP", "'1' writes start-up diagnostics to standard error"},
+    EnvDoc{"VOFONT_SCREENSHOT_DIR", "folder for scripted screenshots (window 1646x1067)"},
+    EnvDoc{"VOFONT_CAPTURE_IMAGES", "screenshot scenes to capture"},
+    EnvDoc{"VO_NO_SPLASH", "skip the splash screen"},
+};
+
+constexpr std::string_view kWindowExits = "0 when the window is closed; 1 when it cannot be opened";
+
+// Rows "  NAME  text" with the text column after the longest name; continuation lines of a
+// text line up under it.
+template <class Rows, class Name, class Text>
+void table(std::string& out, const Rows& rows, Name name, Text text) {
+  std::size_t width = 0;
+  for (const auto& r : rows) width = std::max(width, name(r).size());
+  for (const auto& r : rows) {
+    out += "  ";
+    out += name(r);
+    out.append(width + 2 - name(r).size(), ' ');
+    for (char c : text(r)) {
+      out += c;
+      if (c == '\n') out.append(width + 4, ' ');
+    }
+    out += '\n';
+  }
+}
+
+// Text for roff: backslashes and hyphens escaped, no line starting with a control character.
+std::string roff(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\\') out += "\\e";
+    else if (c == '-') out += "\\-";
+    else if (c == '\n') out += ' ';
+    else out += c;
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+// "--scan --query TEXT" as bold flags and italic arguments.
+std::string roff_usage(std::string_view usage) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < usage.size()) {
+    std::size_t j = usage.find(' ', i);
+    if (j == std::string_view::npos) j = usage.size();
+    const std::string_view word = usage.substr(i, j - i);
+    if (!out.empty()) out += ' ';
+    out += word.starts_with('-') ? "\\fB" : "\\fI";
+    out += roff(word);
+    out += "\\fR";
+    i = j + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::span<const FlagDoc> flag_docs() { return kFlags; }
+std::span<const EnvDoc> env_docs() { return kEnv; }
+
+std::string usage_text() {
+  std::string out =
+      "Usage: vofont [FLAG]\n"
+      "\n"
+      "Volmek Font — font manager + font intelligence.\n"
+      "\n"
+      "Flags:\n";
+  table(out, kFlags, [](const FlagDoc& f) { return f.usage; }, [](const FlagDoc& f) { return f.summary; });
+  out += "\nEnvironment:\n";
+  table(out, kEnv, [](const EnvDoc& e) { return e.name; }, [](const EnvDoc& e) { return e.summary; });
+  return out;
+}
+
+std::string manual_page(std::string_view version, std::string_view date) {
+  std::string out;
+  out += ".TH VOFONT 1 \"" + std::string(date) + "\" \"Volmek Font " + roff(version) + "\" \"User Commands\"\n";
+  out += ".SH NAME\nvofont \\- font manager for Arabic and other non\\-Latin text\n";
+  out += ".SH SYNOPSIS\n.B vofont\n.RI [ FLAG ]\n";
+  out += ".SH DESCRIPTION\n"
+         "Volmek Font scans the font folders with its own OpenType parser, caches what it learns, "
+         "groups the library by the user's languages, searches in Arabic and English and previews "
+         "each face without borrowing glyphs from another font.\n"
+         ".PP\n"
+         "Without a flag it opens its window and scans in the background. Arguments that are not "
+         "flags are ignored; flags are compared as whole arguments, byte for byte.\n";
+  out += ".SH OPTIONS\n";
+  for (const FlagDoc& f : kFlags) {
+    out += ".TP\n" + roff_usage(f.usage) + "\n";
+    out += roff(f.details.empty() ? f.summary : f.details) + "\n";
+  }
+  out += ".SH ENVIRONMENT\n";
+  for (const EnvDoc& e : kEnv) out += ".TP\n.B " + roff(e.name) + "\n" + roff(e.summary) + "\n";
+  out += ".SH FILES\n"
+         ".TP\n"
+         ".I $VOFONT_DATA_DIR\\fR, else \\fI$XDG_DATA_HOME/Volmek/VoFont\\fR, else \\fI~/.local/share/Volmek/VoFont\n"
+         "The user data folder: \\fBfont\\-index.json\\fR (the font\\-index cache) and "
+         "\\fBprofile.json\\fR (the language profile). The program's own data is compiled in.\n";
+  out += ".SH EXIT STATUS\n";
+  out += ".TP\n(no flag)\n" + roff(kWindowExits) + "\n";
+  for (const FlagDoc& f : kFlags) out += ".TP\n" + roff_usage(f.usage) + "\n" + roff(f.exits) + "\n";
+  return out;
+}
+
+}  // namespace vofont
