@@ -69,6 +69,7 @@ class WindowShell {
   void frame();
   void shutdown();
   void install_callbacks();
+  void set_icon();
 
   static WindowShell* self(GLFWwindow* w) { return static_cast<WindowShell*>(glfwGetWindowUserPointer(w)); }
 
@@ -83,6 +84,19 @@ class WindowShell {
   float limits_scale_ = 0.0f;  // screen coordinates per point the size limits were set for
   std::chrono::steady_clock::time_point last_frame_ = std::chrono::steady_clock::now();
 };
+
+void WindowShell::set_icon() {
+  std::vector<GLFWimage> images;
+  for (const IconImage& icon : options_.icons) {
+    const auto need = static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4;
+    if (icon.width <= 0 || icon.height <= 0 || icon.rgba.size() < need) continue;
+    images.push_back({icon.width, icon.height, const_cast<unsigned char*>(icon.rgba.data())});
+  }
+  if (images.empty()) return;
+  const std::string before = g_last_glfw_error;
+  glfwSetWindowIcon(window_, static_cast<int>(images.size()), images.data());
+  g_last_glfw_error = before;  // a platform without window icons (Wayland) is not a failure
+}
 
 void WindowShell::install_callbacks() {
   // Installed before ImGui's backend, which chains to them.
@@ -134,6 +148,7 @@ std::expected<void, Error> WindowShell::open() {
   window_ = glfwCreateWindow(static_cast<int>(options_.inner_size.x), static_cast<int>(options_.inner_size.y),
                              options_.title.c_str(), nullptr, nullptr);
   if (!window_) return std::unexpected(Error{"cannot create the window: " + g_last_glfw_error});
+  set_icon();
   glfwMakeContextCurrent(window_);
   glfwSwapInterval(options_.vsync ? 1 : 0);
 

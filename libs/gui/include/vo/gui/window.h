@@ -5,11 +5,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vo/gui/context.h"
 #include "vo/gui/types.h"
 
 namespace vo::gui {
+
+// One size of the window icon: 8-bit RGBA rows, top to bottom, not premultiplied.
+struct IconImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
 
 struct WindowOptions {
   std::string app_name = "Volmek Font";
@@ -21,6 +29,7 @@ struct WindowOptions {
   // Premultiplied-looking dark glass: 8/255 grey at 180/255 alpha.
   float clear_color[4] = {8.0f / 255.0f, 8.0f / 255.0f, 8.0f / 255.0f, 180.0f / 255.0f};
   int max_texture_side = 2048;  // the cap; the device's own maximum applies when smaller
+  std::vector<IconImage> icons;  // the window icon in one or more sizes; none: the platform's own
 
   // The program's options: 1646 x 1067 when VOFONT_SCREENSHOT_DIR exists (even empty).
   static WindowOptions from_environment();
