@@ -99,4 +99,37 @@ inline Bytes bitmap_font(int w, int h, std::uint8_t alpha) {
   return fb::sfnt(t);
 }
 
+// A TrueType face mapping 'A' to glyph 1 whose 'ccmp' feature substitutes glyph 1 with
+// glyph 0: the character map is complete, shaping still yields .notdef.
+inline Bytes notdef_by_substitution_font() {
+  fb::Tables t;
+  fb::set_table(t, "head", fb::head());
+  fb::set_table(t, "hhea", fb::hhea());
+  fb::ByteWriter maxp;
+  maxp.u32(0x00010000).u16(2).zeros(26);
+  fb::set_table(t, "maxp", maxp.b);
+  fb::ByteWriter hmtx;
+  hmtx.u16(500).i16(0).i16(0);
+  fb::set_table(t, "hmtx", hmtx.b);
+  fb::set_table(t, "loca", {0, 0, 0, 0, 0, 0});
+  fb::set_table(t, "glyf", {0, 0, 0, 0});
+  fb::set_table(t, "cmap", fb::cmap_table({{3, 1, fb::format4({{'A', 'A', static_cast<std::int16_t>(1 - 'A')}, {0xFFFF, 0xFFFF, 1}})}}));
+  fb::ByteWriter g;
+  g.u32(0x00010000).u16(10).u16(30).u16(44);  // script, feature and lookup lists
+  // ScriptList at 10: DFLT -> Script at 8 (from the list) -> default LangSys at 4.
+  g.u16(1).tag("DFLT").u16(8);
+  g.u16(4).u16(0);
+  g.u16(0).u16(0xFFFF).u16(1).u16(0);
+  // FeatureList at 30: ccmp -> Feature at 8 -> lookup 0.
+  g.u16(1).tag("ccmp").u16(8);
+  g.u16(0).u16(1).u16(0);
+  // LookupList at 44: one lookup at 4: single substitution, format 1, delta -1 on glyph 1.
+  g.u16(1).u16(4);
+  g.u16(1).u16(0).u16(1).u16(8);
+  g.u16(1).u16(6).i16(-1);
+  g.u16(1).u16(1).u16(1);  // coverage format 1: glyph 1
+  fb::set_table(t, "GSUB", g.b);
+  return fb::sfnt(t);
+}
+
 }  // namespace vo::preview::testing

@@ -178,9 +178,8 @@ void paint_shaped(gui::Context& ctx, const gui::Rect& rect, const ShapedLine& li
   list->PopClipRect();
 }
 
-void paint_paragraph_impl(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl,
-                          bool mark_missing, gui::Color color) {
-  const float avail = std::max(gui::available_width(ctx), 1.0f);
+std::vector<std::string> paragraph_rows(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl,
+                                        float width) {
   std::vector<std::string> rows;
   std::size_t start = 0;
   while (true) {
@@ -204,7 +203,7 @@ void paint_paragraph_impl(gui::Context& ctx, std::string_view text, const gui::F
         continue;
       }
       std::string candidate = current + " " + words[w];
-      if (shaped_line(ctx, candidate, font, rtl, color).width > avail) {
+      if (shaped_line(ctx, candidate, font, rtl, gui::Color::white()).width > width) {
         rows.push_back(std::move(current));
         current = words[w];
       } else {
@@ -215,6 +214,13 @@ void paint_paragraph_impl(gui::Context& ctx, std::string_view text, const gui::F
     if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
+  return rows;
+}
+
+void paint_paragraph_impl(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl,
+                          bool mark_missing, gui::Color color) {
+  const float avail = std::max(gui::available_width(ctx), 1.0f);
+  const std::vector<std::string> rows = paragraph_rows(ctx, text, font, rtl, avail);
   std::vector<ShapedLine> lines;
   float row_h = kMinRowHeight;
   for (const auto& r : rows) {

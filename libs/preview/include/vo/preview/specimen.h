@@ -57,6 +57,10 @@ ShapedLine shaped_line_marking_missing(gui::Context& ctx, std::string_view text,
 // Paints one line into `rect` of the current ImGui window's draw list.
 void paint_shaped(gui::Context& ctx, const gui::Rect& rect, const ShapedLine& line, bool rtl, gui::Color color,
                   float top_margin, float bottom_margin);
+// The rows a paragraph wraps into at `width`: lines split at line feeds, words joined by one
+// blank, greedily while the shaped candidate fits; a word wider than `width` keeps a row.
+std::vector<std::string> paragraph_rows(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl,
+                                        float width);
 // Wraps to the available width of the current ImGui window, reserves the rows and paints
 // the visible ones.
 void paint_paragraph_impl(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl,

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fixtures.h"
+#include "vo/fontindex/index.h"
+#include "vo/fontindex/parser.h"
+#include "vo/preview/loader.h"
+#include "vo/preview/safety.h"
+
+namespace vo::preview {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("vo-preview-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+FaceRecord record_of(const fs::path& path, std::uint32_t index = 0) {
+  auto recs = fontindex::parse_font_file(path);
+  EXPECT_TRUE(recs) << path;
+  return recs->at(index);
+}
+
+// A copy of a real font that differs from every other copy (its digest differs).
+fs::path distinct_copy(const fs::path& dir, const Bytes& font, int n) {
+  Bytes b = font;
+  b.push_back(static_cast<std::uint8_t>(n));
+  b.push_back(static_cast<std::uint8_t>(n >> 8));
+  const fs::path p = dir / ("face" + std::to_string(n) + ".ttf");
+  write_file(p, b);
+  return p;
+}
+
+// One frame as the application runs it.
+void frame(PreviewFonts& loader, gui::Context& ctx, const std::vector<FaceRecord>& visible) {
+  loader.poll(ctx);
+  loader.begin_frame();
+  for (const auto& f : visible) loader.request(f);
+  loader.apply(ctx);
+}
+
+// Frames until two in a row send nothing and nothing is in flight (at most 60 s).
+void settle(PreviewFonts& loader, gui::Context& ctx, const std::vector<FaceRecord>& visible) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int quiet = 0;  // a refused face is asked again only in the frame after the one that clears it
+  while (quiet < 2 && std::chrono::steady_clock::now() < end) {
+    const std::uint64_t sent = loader.requests_sent();
+    frame(loader, ctx, visible);
+    const bool busy = !loader.pending().empty() || loader.dirty() || loader.requests_sent() != sent;
+    quiet = busy ? 0 : quiet + 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+TEST(CheckedRead, Outcomes) {
+  TempDir dir;
+  const Bytes latin = read_file(kLatinPath);
+  const fs::path file = dir.path / "latin.ttf";
+  write_file(file, latin);
+  const FaceRecord rec = record_of(file);
+
+  // Padding after the last table keeps the font valid and sets the file's exact size.
+  Bytes at_limit = latin;
+  at_limit.resize(kMaxPreviewFileBytes, 0);
+  const fs::path big = dir.path / "big.ttf";
+  write_file(big, at_limit);
+  const FaceRecord big_rec = record_of(big);
+  Bytes over = at_limit;
+  over.push_back(0);
+  const fs::path bigger = dir.path / "bigger.ttf";
+  write_file(bigger, over);
+  FaceId bigger_id = big_rec.id;
+  bigger_id.sha256 = fontindex::sha256(over);
+
+  const fs::path marlett = dir.path / "marlett.ttf";
+  write_file(marlett, read_file(kMarlettPath));
+  const FaceRecord symbol = record_of(marlett);
+  ASSERT_EQ(symbol.cmap_kind.tag, fontindex::CmapKind::Tag::Symbol);
+
+  const fs::path replaced = dir.path / "replaced.ttf";
+  write_file(replaced, latin);
+  const FaceRecord replaced_rec = record_of(replaced);
+  write_file(replaced, read_file(kNaskhPath));
+
+  FaceId wrong_index = rec.id;
+  wrong_index.index = 3;
+
+  struct Case {
+    const char* name;
+    fs::path path;
+    FaceId id;
+    bool glyph_page;
+    std::string failure;  // empty: no failure
+    int kind;             // 0 font, 1 page, 2 failure
+  };
+  const Case cases[] = {
+      {"text face", file, rec.id, false, "", 0},
+      {"asked as glyph page", file, rec.id, true, "", 1},
+      {"symbol face as page though asked as text", marlett, symbol.id, false, "", 1},
+      {"exactly 32 MiB", big, big_rec.id, false, "", 0},
+      {"one byte more", bigger, bigger_id, false, "Font exceeds the 32 MiB preview limit", 2},
+      {"replaced after indexing", replaced, replaced_rec.id, false,
+       "Font file changed after indexing; rescan the library", 2},
+      {"face index not in the file", file, wrong_index, false, "Selected face is missing from this file", 2},
+      {"missing file", dir.path / "gone.ttf", rec.id, false, "Cannot read font file: ", 2},
+  };
+  for (const auto& c : cases) {
+    const PreviewData d = read_preview_data_checked(c.path, c.id, c.glyph_page);
+    ASSERT_EQ(static_cast<int>(d.index()), c.kind) << c.name;
+    if (const auto* f = std::get_if<PreviewFailure>(&d)) {
+      EXPECT_TRUE(f->text.starts_with(c.failure)) << c.name << ": " << f->text;
+      if (c.failure.ends_with(": ")) EXPECT_GT(f->text.size(), c.failure.size()) << c.name;
+    }
+  }
+  // A file that is not a font at all, with the digest it really has.
+  const fs::path junk = dir.path / "junk.ttf";
+  const Bytes junk_bytes(1000, 0x41);
+  write_file(junk, junk_bytes);
+  FaceId junk_id;
+  junk_id.sha256 = fontindex::sha256(junk_bytes);
+  const PreviewData d = read_preview_data_checked(junk, junk_id, false);
+  ASSERT_TRUE(std::holds_alternative<PreviewFailure>(d));
+  EXPECT_TRUE(std::get<PreviewFailure>(d).text.starts_with("Font validation failed: "));
+}
+
+TEST(PreviewFonts, InstallsTheInterfaceArabicFontOnce) {
+  gui::Context ctx;
+  PreviewFonts loader(ctx);
+  const auto& prop = ctx.fonts().families.at(gui::kProportional);
+  EXPECT_EQ(std::count(prop.begin(), prop.end(), gui::kUiArabic), 1);
+  EXPECT_EQ(prop.back(), gui::kUiArabic);
+  EXPECT_TRUE(ctx.family_maps(gui::kProportional, U'\u0633'));
+  EXPECT_EQ(loader.failures(), 0u);
+}
+
+TEST(PreviewFonts, FontBecomesDrawableAfterTheNextApply) {
+  TempDir dir;
+  const fs::path file = dir.path / "latin.ttf";
+  write_file(file, read_file(kLatinPath));
+  const FaceRecord rec = record_of(file);
+  gui::Context ctx;
+  PreviewFonts loader(ctx);
+
+  loader.begin_frame();
+  loader.request(rec);
+  loader.request(rec);
+  EXPECT_EQ(loader.requests_sent(), 1u) << "two requests in one frame send one";
+  loader.apply(ctx);
+  while (!loader.is_loaded(rec.id)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    loader.poll(ctx);  // the result arrives in some poll
+    if (loader.is_loaded(rec.id)) break;
+    loader.begin_frame();
+    loader.request(rec);
+    loader.apply(ctx);
+  }
+  const auto gen = loader.generation();
+  EXPECT_FALSE(loader.family(rec.id)) << "not drawable in the frame of the poll that received it";
+  loader.begin_frame();
+  loader.request(rec);
+  loader.apply(ctx);
+  ASSERT_EQ(loader.family(rec.id), preview_name(rec.id));
+  EXPECT_EQ(loader.generation(), gen + 1);
+  EXPECT_EQ(ctx.fonts().families.at(preview_name(rec.id)), std::vector<std::string>{preview_name(rec.id)});
+  EXPECT_EQ(loader.requests_sent(), 1u);
+  EXPECT_TRUE(check(ctx, *loader.family(rec.id), "Hello").passes());
+}
+
+TEST(PreviewFonts, SymbolFaceArrivesAsGlyphPageNeverAsFont) {
+  TempDir dir;
+  const fs::path file = dir.path / "marlett.ttf";
+  write_file(file, read_file(kMarlettPath));
+  const FaceRecord rec = record_of(file);
+  gui::Context ctx;
+  PreviewFonts loader(ctx);
+  settle(loader, ctx, {rec});
+  ASSERT_EQ(loader.textures().count(rec.id), 1u);
+  EXPECT_FALSE(loader.family(rec.id));
+  EXPECT_FALSE(loader.is_loaded(rec.id));
+  EXPECT_EQ(ctx.fonts().font_data.count(preview_name(rec.id)), 0u);
+  EXPECT_TRUE(ctx.texture(preview_name(rec.id)));
+  EXPECT_FALSE(loader.textures().at(rec.id).cells.empty());
+}
+
+TEST(PreviewFonts, FailuresAreCountedAndKept) {
+  TempDir dir;
+  const fs::path file = dir.path / "latin.ttf";
+  write_file(file, read_file(kLatinPath));
+  const FaceRecord rec = record_of(file);
+  write_file(file, read_file(kNaskhPath));
+  gui::Context ctx;
+  PreviewFonts loader(ctx);
+  settle(loader, ctx, {rec});
+  EXPECT_TRUE(loader.failed(rec.id));
+  EXPECT_EQ(loader.failure_reason(rec.id), "Font file changed after indexing; rescan the library");
+  EXPECT_EQ(loader.failures(), 1u);
+  settle(loader, ctx, {rec});
+  EXPECT_EQ(loader.failures(), 1u) << "a failed face is not asked again";
+}
+
+TEST(PreviewFonts, BudgetRefusesVisibleFacesUntilTheVisibleSetChanges) {
+  TempDir dir;
+  const Bytes font = read_file(kLatinPath);
+  std::vector<FaceRecord> faces;
+  for (int i = 0; i < 70; ++i) faces.push_back(record_of(distinct_copy(dir.path, font, i)));
+  gui::Context ctx;
+  PreviewFonts loader(ctx);
+  settle(loader, ctx, faces);
+
+  const std::size_t room = kMaxEntries - loader.base_entries();
+  EXPECT_EQ(loader.kept_entries(), room);
+  EXPECT_LE(loader.kept_bytes(), kMaxBudgetBytes);
+  std::size_t refused = 0;
+  for (const auto& f : faces) {
+    if (!loader.is_refused(f.id)) continue;
+    ++refused;
+    EXPECT_EQ(loader.failure_reason(f.id), kBudgetRefusal);
+    EXPECT_TRUE(loader.failed(f.id));
+  }
+  EXPECT_EQ(refused, faces.size() - room);
+  EXPECT_EQ(loader.failures(), 0u) << "refusals are not load failures";
+  // Still refused while the same faces stay visible.
+  settle(loader, ctx, faces);
+  EXPECT_EQ(loader.kept_entries(), room);
+  // A smaller visible set: refusals end and the faces load again.
+  std::vector<FaceRecord> fewer(faces.end() - 10, faces.end());
+  settle(loader, ctx, fewer);
+  for (const auto& f : fewer) {
+    EXPECT_FALSE(loader.is_refused(f.id));
+    EXPECT_TRUE(loader.family(f.id));
+  }
+  EXPECT_LE(loader.kept_entries(), fewer.size() + kMaxInactiveEntries);
+}
+
+TEST(PreviewFonts, KeepsAtMostFourOffscreenFaces) {
+  TempDir dir;
+  const Bytes font = read_file(kNaskhPath);
+  std::vector<FaceRecord> faces;
+  for (int i = 0; i < 10; ++i) faces.push_back(record_of(distinct_copy(dir.path, font, i)));
+  gui::Context ctx;
+  PreviewFonts loader(ctx);
+  settle(loader, ctx, {faces.begin(), faces.begin() + 8});
+  EXPECT_EQ(loader.kept_entries(), 8u);
+  settle(loader, ctx, {faces.begin() + 8, faces.end()});  // scrolled away
+  EXPECT_EQ(loader.kept_entries(), 2u + kMaxInactiveEntries);
+  std::uint64_t offscreen = 0;
+  for (int i = 0; i < 8; ++i) offscreen += loader.is_loaded(faces[i].id);
+  EXPECT_EQ(offscreen, kMaxInactiveEntries);
+  EXPECT_TRUE(loader.is_loaded(faces[7].id)) << "the most recently used are kept";
+  EXPECT_FALSE(loader.is_loaded(faces[0].id));
+}
+
+}  // namespace
+}  // namespace vo::preview
