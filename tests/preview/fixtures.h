@@ -22,6 +22,7 @@ inline const char* kCjkPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 inline const char* kEmojiPath = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 inline const char* kMarlettPath = "/usr/share/wine/fonts/marlett.ttf";
 inline const char* kWebdingsPath = "/usr/share/wine/fonts/webdings.ttf";
+inline const char* kFixedsysPath = "/usr/share/wine/fonts/fixedsys.ttf";  // EBLC/EBDT bitmaps only
 
 inline Bytes read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -240,6 +240,7 @@ TEST(MappedCharacters, RealFacesOfEveryKind) {
       {kWebdingsPath, 0, 64, 0},  // wine's Webdings holds a handful of symbols
       {kCjkPath, 1, 17, 17},
       {kEmojiPath, 0, 16, 16},
+      {kFixedsysPath, 0, 16, 16},
   };
   for (const auto& c : cases) {
     const Bytes font = read_file(c.path);
