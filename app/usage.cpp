@@ -29,9 +29,10 @@ constexpr std::array kEnv = {
     EnvDoc{"VOFONT_DATA_DIR", "user data folder (default $XDG_DATA_HOME/Volmek/VoFont,\n"
                               "or ~/.local/share/Volmek/VoFont)"},
     EnvDoc{"VOFONT_TRACE_STARTUP", "'1' writes start-up diagnostics to standard error"},
-    EnvDoc{"VOFONT_SCREENSHOT_DIR", "folder for scripted screenshots (window 1646x1067)"},
-    EnvDoc{"VOFONT_CAPTURE_IMAGES", "screenshot scenes to capture"},
-    EnvDoc{"VO_NO_SPLASH", "skip the splash screen"},
+    EnvDoc{"VOFONT_SCREENSHOT_DIR", "capture ten reference scenes as PNG files into this folder,\n"
+                                    "then close the window (window 1646x1067)"},
+    EnvDoc{"VOFONT_CAPTURE_IMAGES", "'0' visits the scenes without writing images"},
+    EnvDoc{"VO_NO_SPLASH", "any value but '' or '0' skips the splash screen"},
 };
 
 constexpr std::string_view kWindowExits = "0 when the window is closed; 1 when it cannot be opened";

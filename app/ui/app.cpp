@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "library/storage.h"
+#include "ui/splash_screen.h"
 #include "ui/ui_main.h"
 #include "vo/base/path.h"
 #include "vo/data/embedded.h"
@@ -42,7 +43,9 @@ FontApp::FontApp(vo::gui::Context& ctx, Clock::time_point start_instant, ScanSta
   // Installs the interface Arabic font behind the Latin interface fonts and starts its worker.
   previews = std::make_unique<vo::preview::PreviewFonts>(ctx);
   preview_failures = previews->failures();
+  capture = Capture::from_env(std::cerr);
   trace = trace_from_environment();
+  splash.emplace(make_splash());
 }
 
 std::vector<std::string> FontApp::profile_codes() const {
@@ -77,6 +80,7 @@ void FontApp::handle_event(ScanEvent event) {
           data_dir = std::move(e.data_dir);
           if (e.warning) notice = std::move(*e.warning);
           rows.rows_dirty = true;
+          if (splash) splash->dismiss(Clock::now());
         } else if constexpr (std::is_same_v<E, Faces>) {
           std::optional<FaceId> previewed;
           if (preview && preview->face < library.faces.size()) previewed = library.faces[preview->face].id;
@@ -147,7 +151,7 @@ void FontApp::startup_diagnostics() {
     first_frame_ms = elapsed_ms(start);
     if (trace) *trace_out << "VOFONT_STARTUP first_frame_ms=" << *first_frame_ms << '\n';
   }
-  if (!interactive_ms && profile_ready && !rescanning) {
+  if (!interactive_ms && profile_ready && !splash && !rescanning) {
     interactive_ms = elapsed_ms(start);
     if (trace) *trace_out << "VOFONT_STARTUP interactive_ms=" << *interactive_ms << '\n';
   }
@@ -174,7 +178,14 @@ void FontApp::draw(vo::gui::Context& ctx) {
   previews->apply(ctx);
   preview_failures = previews->failures();
   loaded_preview_fonts = previews->loaded_count();
+  if (splash) {
+    if (splash->paint(ctx))
+      draw_detection_column(ctx, detected, lang);
+    else
+      splash.reset();
+  }
   startup_diagnostics();
+  if (capture) capture_step(*this, *capture, ctx);
   ++frames;
   // Progress arrives as events with their own repaint; a running scan also needs the
   // indexing line kept fresh if a repaint was missed.

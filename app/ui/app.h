@@ -17,6 +17,7 @@
 
 #include "library/model.h"
 #include "library/rows.h"
+#include "ui/capture.h"
 #include "ui/preview_panel.h"
 #include "ui/text_table.h"
 #include "vo/base/channel.h"
@@ -24,6 +25,7 @@
 #include "vo/gui/window.h"
 #include "vo/langs/profile.h"
 #include "vo/preview/loader.h"
+#include "vo/splash/splash.h"
 #include "library/worker.h"
 
 namespace vofont {
@@ -106,6 +108,11 @@ class FontApp : public vo::gui::App {
   std::uint64_t preview_failures = 0;
   std::uint64_t loaded_preview_fonts = 0;
   std::uint64_t visible_cards = 0;
+
+  // Scripted screenshots, when VOFONT_SCREENSHOT_DIR is set.
+  std::optional<Capture> capture;
+  // Over everything until it has faded out; dropped then.
+  std::optional<vo::splash::Splash> splash;
 
   std::uint64_t frames = 0;
   // The search field takes focus in this frame (Control+F).

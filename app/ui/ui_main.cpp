@@ -672,7 +672,10 @@ void draw_windows(FontApp& app, Context& ctx) {
       about.tagline = tr(Text::Tagline, lang);
       about.licences_button = tr(Text::OpenSourceLicences, lang);
       if (vo::dialogs::branded_about_contents(ctx, about, rtl(lang))) app.licences_open = true;
-      space(6.0f);
+      space(10.0f);
+      // The same sentence in both languages, as on the splash.
+      vo::gui::label(ctx, vo::dialogs::kCopyrightLine, false, font(11.0f), Tone::Weak, Align::Center);
+      space(2.0f);
       vo::gui::label(ctx, tr(Text::TrademarkNotice, lang), rtl(lang), font(11.0f), Tone::Weak, Align::Center);
     }
   }

@@ -32,6 +32,8 @@ struct Harness {
     });
     app->trace = true;
     app->trace_out = &trace;
+    // These frames are instants apart; the splash would hold back the start-up lines.
+    app->splash.reset();
   }
   void send(ScanEvent e) { ASSERT_FALSE(senders.back().send(std::move(e)).has_value()); }
   // Frames without a window: the whole draw, as the shell would run it.

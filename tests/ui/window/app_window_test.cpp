@@ -107,7 +107,7 @@ class Harness : public vo::gui::App {
       }
     }
     if (app_->rescanning && app_->progress) run_.saw_progress_while_scanning = true;
-    if (scene_ > 0 || (!app_->rescanning && app_->profile_ready)) ready_ = true;
+    if (scene_ > 0 || (!app_->rescanning && app_->profile_ready && !app_->splash)) ready_ = true;
     if (ready_ && scene_ < scenes_.size() && !waiting_) {
       if (settle_ == 0) scenes_[scene_].set(*app_, ctx);
       if (++settle_ >= 3) {

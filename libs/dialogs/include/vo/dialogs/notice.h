@@ -11,6 +11,9 @@ namespace vo::dialogs {
 inline constexpr const char* kNoticeId = "vofont-notice";
 inline constexpr float kNoticeWidth = 440.0f;
 
+// The maker's copyright line, under the about box's contents and on the splash screen.
+inline constexpr std::string_view kCopyrightLine = "Copyright \u00A9 2026 Volmek. All rights reserved.";
+
 // Shows the modal for this frame: a warning icon, the title, the wrapped body and the OK
 // button. True in the frame it is dismissed: by the button, a click outside it or Escape.
 bool notice(gui::Context& ctx, bool rtl, std::string_view title, std::string_view body, std::string_view ok);

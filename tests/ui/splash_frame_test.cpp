@@ -1,0 +1,86 @@
+// The splash inside the application's frame: dismissed by the profile event, dropped once it
+// has faded, holding back the interactive line until then; the detected-languages line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "ui/app.h"
+#include "ui/splash_screen.h"
+#include "vo/dialogs/notice.h"
+
+namespace vofont {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SplashFrameTest, ProfileEventEndsTheSplashAndTheInteractiveLineWaitsForIt) {
+  ::unsetenv("VO_NO_SPLASH");
+  vo::gui::Context ctx;
+  vo::base::Sender<ScanEvent> tx;
+  std::ostringstream trace;
+  FontApp app(ctx, FontApp::Clock::now(), [&](vo::gui::Context&, FontApp::DataDir) {
+    auto [s, r] = vo::base::channel<ScanEvent>(8);
+    tx = std::move(s);
+    return std::move(r);
+  });
+  app.trace = true;
+  app.trace_out = &trace;
+  auto frame = [&] { ctx.run_frame([&](vo::gui::Context& c) { app.draw(c); }); };
+  ASSERT_TRUE(app.splash);
+  frame();
+  ASSERT_TRUE(app.splash);
+  EXPECT_FALSE(app.splash->dismiss_at());
+
+  ProfileReady p;
+  p.profile.entries.push_back({"en", {}});
+  ASSERT_FALSE(tx.send(std::move(p)).has_value());
+  tx = {};  // the scan ends with the profile
+  frame();
+  ASSERT_TRUE(app.splash);
+  EXPECT_TRUE(app.splash->dismiss_at());
+  EXPECT_FALSE(app.interactive_ms) << "the splash is still fading";
+
+  std::this_thread::sleep_for(vo::splash::kFadeTime + 50ms);
+  frame();
+  EXPECT_FALSE(app.splash);
+  EXPECT_TRUE(app.interactive_ms);
+  EXPECT_NE(trace.str().find("VOFONT_STARTUP interactive_ms="), std::string::npos) << trace.str();
+}
+
+TEST(SplashFrameTest, NoSplashVariableSkipsItFromTheFirstFrame) {
+  ::setenv("VO_NO_SPLASH", "1", 1);
+  vo::gui::Context ctx;
+  FontApp app(ctx, FontApp::Clock::now(), [](vo::gui::Context&, FontApp::DataDir) {
+    auto [s, r] = vo::base::channel<ScanEvent>(8);
+    return std::move(r);  // the sender is gone: the scan has ended
+  });
+  ctx.run_frame([&](vo::gui::Context& c) { app.draw(c); });
+  ::unsetenv("VO_NO_SPLASH");
+  EXPECT_FALSE(app.splash);
+}
+
+TEST(SplashFrameTest, TextsAreEnglishAndTheCopyrightIsTheAboutBoxLine) {
+  const vo::splash::Texts t = splash_texts();
+  EXPECT_EQ(t.product, "Volmek Font");
+  EXPECT_EQ(t.version, "0.1.0 r3");
+  EXPECT_EQ(t.stage, "Alpha");
+  EXPECT_EQ(t.subtitle, get(Text::FontLibrary, Lang::English));
+  EXPECT_EQ(t.copyright, vo::dialogs::kCopyrightLine);
+}
+
+TEST(SplashFrameTest, DetectedNamesFollowTheInterfaceLanguageAndSkipUnknownCodes) {
+  using vo::langs::Detected;
+  using vo::langs::DetectSource;
+  const std::vector<Detected> detected = {
+      {"fr", DetectSource::Os}, {"xx", DetectSource::Os}, {"ar", DetectSource::Input}};
+  EXPECT_EQ(detected_names(detected, Lang::English), "French \u00B7 Arabic");
+  const std::string arabic = std::string(vo::langs::get("fr")->arabic_name) + " \u00B7 " +
+                             std::string(vo::langs::get("ar")->arabic_name);
+  EXPECT_EQ(detected_names(detected, Lang::Arabic), arabic);
+  EXPECT_EQ(detected_names({}, Lang::English), "");
+}
+
+}  // namespace
+}  // namespace vofont
