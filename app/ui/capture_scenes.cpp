@@ -1,6 +1,7 @@
 // The capture's hold on the application: applying scenes and reading readiness.
 #include "ui/app.h"
 #include "ui/capture.h"
+#include "ui/glyph_map.h"
 
 namespace vofont {
 
@@ -42,6 +43,11 @@ SceneState scene_state(const FontApp& app) {
   s.preview_open = app.preview.has_value();
   s.preview_waiting = app.preview && app.preview->waiting;
   s.glyphs_tab = app.preview && app.preview->tab == kTabGlyphs;
+  if (app.preview && app.preview->glyph_map) {
+    s.has_glyph_map = true;
+    s.map_loading = app.preview->glyph_map->loading;
+    s.map_pending = !app.preview->glyph_map->pending.empty();
+  }
   return s;
 }
 
