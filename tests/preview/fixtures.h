@@ -133,4 +133,43 @@ inline Bytes notdef_by_substitution_font() {
   return fb::sfnt(t);
 }
 
+// Glyph 1 ('A') as a 32-bit BGRA bitmap of w x h whose metrics live in an index subtable of
+// format 5 (image format 5: data only).
+inline Bytes bitmap_font_index5(int w, int h, std::uint8_t alpha) {
+  fb::Tables t;
+  fb::set_table(t, "cmap", fb::cmap_table({{3, 1, fb::format4({{'A', 'A', static_cast<std::int16_t>(1 - 'A')}, {0xFFFF, 0xFFFF, 1}})}}));
+  fb::set_table(t, "maxp", fb::maxp(3));
+  fb::ByteWriter dat;
+  dat.u32(0x00030000);
+  dat.zeros(static_cast<std::size_t>(w) * h * 4);  // glyph 0's image, never looked at
+  for (int i = 0; i < w * h; ++i) dat.u8(255).u8(255).u8(255).u8(alpha);
+  fb::ByteWriter loc;
+  loc.u32(0x00030000).u32(1);
+  loc.u32(8 + 48).u32(8 + 32).u32(1).u32(0);
+  loc.zeros(24);
+  loc.u16(0).u16(2).u8(64).u8(64).u8(32).u8(1);
+  loc.u16(0).u16(2).u32(8);                                   // glyphs 0..2 at +8
+  loc.u16(5).u16(5).u32(4);                                   // index 5, image 5, data at 4
+  loc.u32(static_cast<std::uint32_t>(w * h * 4));             // image size
+  loc.u8(h).u8(w).u8(0).u8(h).u8(w).u8(0).u8(0).u8(h);       // big metrics
+  loc.u32(2).u16(0).u16(1);                                   // glyphs 0 and 1, sorted
+  fb::set_table(t, "CBDT", dat.b);
+  fb::set_table(t, "CBLC", loc.b);
+  return fb::sfnt(t);
+}
+
+// Glyph 1 ('A') as a PNG in an sbix strike of 64 ppem; `png` is stored as it is.
+inline Bytes sbix_font(const Bytes& png) {
+  fb::Tables t;
+  fb::set_table(t, "cmap", fb::cmap_table({{3, 1, fb::format4({{'A', 'A', static_cast<std::int16_t>(1 - 'A')}, {0xFFFF, 0xFFFF, 1}})}}));
+  fb::set_table(t, "maxp", fb::maxp(2));
+  fb::ByteWriter sb;
+  sb.u16(1).u16(1).u32(1).u32(12);
+  const std::uint32_t data_at = 4 + 3 * 4;
+  sb.u16(64).u16(72).u32(data_at).u32(data_at).u32(data_at + 8 + static_cast<std::uint32_t>(png.size()));
+  sb.i16(0).i16(0).tag("png ").raw(png);
+  fb::set_table(t, "sbix", sb.b);
+  return fb::sfnt(t);
+}
+
 }  // namespace vo::preview::testing

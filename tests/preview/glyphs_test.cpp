@@ -188,6 +188,34 @@ TEST(RenderPage, ColourBitmapIsCentredInItsCell) {
   EXPECT_EQ(page->image[at], page->image[at + 3]);
 }
 
+TEST(RenderPage, StrikeFormats) {
+  Bytes damaged = png_rgba(128, 64, 255);
+  for (std::size_t i = 45; i < damaged.size() - 20; ++i) damaged[i] ^= 0x5A;
+  const struct {
+    const char* name;
+    Bytes font;
+    std::array<int, 4> ink;  // {64, 64, -1, -1}: nothing drawable
+  } cases[] = {
+      {"index format 5", bitmap_font_index5(128, 64, 255), {4, 18, 60, 46}},
+      {"sbix PNG", sbix_font(png_rgba(128, 64, 255)), {4, 18, 60, 46}},
+      {"sbix PNG 20 x 40", sbix_font(png_rgba(20, 40, 255)), {18, 4, 46, 60}},  // 28 x 56
+      {"sbix damaged PNG", sbix_font(damaged), {64, 64, -1, -1}},
+      {"sbix PNG bomb", sbix_font(png_rgba(4, 4, 255, 60000, 60000)), {64, 64, -1, -1}},
+  };
+  for (const auto& c : cases) {
+    auto face = FontGlyphs::open(c.font, 0);
+    ASSERT_TRUE(face) << c.name;
+    const bool drawable = c.ink[2] > 0;
+    EXPECT_EQ(drawable_glyph(*face, 1).drawable(), drawable) << c.name;
+    auto pairs = mapped_characters_limit(c.font, 0, 3, 16);
+    ASSERT_TRUE(pairs) << c.name;
+    EXPECT_EQ(pairs->size(), drawable ? 1u : 0u) << c.name;
+    auto page = render_page(c.font, 0, {{'A', 1}}, 1, 1);
+    ASSERT_TRUE(page) << c.name;
+    EXPECT_EQ(ink_box(*page, 0, 1), c.ink) << c.name;
+  }
+}
+
 TEST(RenderPage, EveryGlyphFillsItsBox) {
   const Bytes font = read_file(kLatinPath);
   auto face = FontGlyphs::open(font, 0);

@@ -11,6 +11,26 @@ namespace {
 
 constexpr std::size_t kSizeRecord = 48;
 constexpr std::uint32_t kMaxStrikes = 256;  // more than any real font carries
+// Index subtables looked at per glyph: real strikes have a few hundred at most, and a hostile
+// count must not make every glyph look-up walk the whole table.
+constexpr std::uint32_t kMaxIndexSubtables = 4096;
+
+// Position of `glyph` in a sorted array of `n` 16-bit glyph ids read by `at(i)`.
+template <class At>
+std::optional<std::uint32_t> find_sorted(std::uint32_t n, std::uint32_t glyph, At at) {
+  std::uint32_t lo = 0, hi = n;
+  while (lo < hi) {
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    auto g = at(mid);
+    if (!g) return std::nullopt;
+    if (*g == glyph) return mid;
+    if (*g < glyph)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return std::nullopt;
+}
 
 // Index of the strike best for `wanted`: the smallest at or above it, else the largest.
 template <class Ppem>
@@ -104,7 +124,7 @@ std::optional<StrikeImage> Strikes::bitmap_table_image(std::uint32_t glyph) cons
   auto count = l.u32_at(rec + 8);
   if (!array_off || !count) return std::nullopt;
   // Find the index subtable whose range holds the glyph.
-  for (std::uint32_t j = 0; j < *count; ++j) {
+  for (std::uint32_t j = 0; j < std::min(*count, kMaxIndexSubtables); ++j) {
     const std::size_t e = std::size_t{*array_off} + std::size_t{j} * 8;
     auto first = l.u16_at(e);
     auto last = l.u16_at(e + 2);
@@ -153,20 +173,13 @@ std::optional<StrikeImage> Strikes::bitmap_table_image(std::uint32_t glyph) cons
       case 4: {
         auto n = l.u32_at(h + 8);
         if (!n) return std::nullopt;
-        bool found = false;
-        for (std::uint32_t i = 0; i < *n; ++i) {
-          auto g = l.u16_at(h + 12 + std::size_t{i} * 4);
-          if (!g) return std::nullopt;
-          if (*g != glyph) continue;
-          auto a = l.u16_at(h + 12 + std::size_t{i} * 4 + 2);
-          auto b = l.u16_at(h + 12 + (std::size_t{i} + 1) * 4 + 2);
-          if (!a || !b || *b <= *a) return std::nullopt;
-          off = std::size_t{*image_base} + *a;
-          len = *b - *a;
-          found = true;
-          break;
-        }
-        if (!found) return std::nullopt;
+        auto i = find_sorted(*n, glyph, [&](std::uint32_t k) { return l.u16_at(h + 12 + std::size_t{k} * 4); });
+        if (!i) return std::nullopt;
+        auto a = l.u16_at(h + 12 + std::size_t{*i} * 4 + 2);
+        auto b = l.u16_at(h + 12 + (std::size_t{*i} + 1) * 4 + 2);
+        if (!a || !b || *b <= *a) return std::nullopt;
+        off = std::size_t{*image_base} + *a;
+        len = *b - *a;
         break;
       }
       case 5: {
@@ -174,15 +187,7 @@ std::optional<StrikeImage> Strikes::bitmap_table_image(std::uint32_t glyph) cons
         index_metrics = big_at(h + 12);
         auto n = l.u32_at(h + 20);
         if (!size || !index_metrics || !n) return std::nullopt;
-        std::optional<std::uint32_t> pos;
-        for (std::uint32_t i = 0; i < *n; ++i) {
-          auto g = l.u16_at(h + 24 + std::size_t{i} * 2);
-          if (!g) return std::nullopt;
-          if (*g == glyph) {
-            pos = i;
-            break;
-          }
-        }
+        auto pos = find_sorted(*n, glyph, [&](std::uint32_t k) { return l.u16_at(h + 24 + std::size_t{k} * 2); });
         if (!pos) return std::nullopt;
         off = std::size_t{*image_base} + std::size_t{*size} * *pos;
         len = *size;

@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   write_file(dir / "cbdt-bgra-128x64.ttf", bitmap_font(128, 64, 200));
   write_file(dir / "cbdt-bgra-3x2.ttf", bitmap_font(3, 2, 255));
+  write_file(dir / "cbdt-index5-bgra.ttf", bitmap_font_index5(12, 8, 255));
+  write_file(dir / "sbix-png-20x40.ttf", sbix_font(png_rgba(20, 40, 255)));
   write_file(dir / "png-128x64.png", png_rgba(128, 64, 255));
   Bytes damaged = png_rgba(16, 16, 255);
   for (std::size_t i = 45; i < damaged.size() - 20; ++i) damaged[i] ^= 0x5A;
