@@ -7,6 +7,7 @@
 
 #include "library/storage.h"
 #include "ui/splash_screen.h"
+#include "ui/samples.h"
 #include "ui/ui_main.h"
 #include "vo/base/path.h"
 #include "vo/data/embedded.h"
@@ -46,6 +47,7 @@ FontApp::FontApp(vo::gui::Context& ctx, Clock::time_point start_instant, ScanSta
   capture = Capture::from_env(std::cerr);
   trace = trace_from_environment();
   splash.emplace(make_splash());
+  save_profile = storage::save_profile;
 }
 
 std::vector<std::string> FontApp::profile_codes() const {
@@ -85,6 +87,7 @@ void FontApp::handle_event(ScanEvent event) {
           std::optional<FaceId> previewed;
           if (preview && preview->face < library.faces.size()) previewed = library.faces[preview->face].id;
           library.replace_faces(std::move(e.faces));
+          ++library_version;
           rows.focused_face = refocus(library, rows.focused_face);
           if (previewed) {
             const auto where = locate_face(library.families, library.faces, *previewed);
@@ -133,8 +136,14 @@ void FontApp::open_preview(std::size_t family) {
   scroll_to_focus = true;
 }
 
-void FontApp::layout_rows(float available_width) {
+void FontApp::layout_rows(vo::gui::Context& ctx, float available_width) {
   if (!update_columns(rows, available_width)) return;
+  PlanInputs inputs{lang, rows.card_width, sample_size, profile, library_version};
+  if (inputs != plan_inputs) {
+    plan_inputs = std::move(inputs);
+    card_plans.clear();
+  }
+  card_plans.resize(library.families.size());
   const std::vector<std::string> codes = profile_codes();
   RowView view;
   view.query = search_text;
@@ -142,8 +151,41 @@ void FontApp::layout_rows(float available_width) {
   view.sort_az = sort_az;
   view.collapsed_sections = &collapsed_sections;
   view.profile_codes = codes;
-  // Cards are planned by the grid; until it draws them a card row has no height of its own.
-  rebuild_rows(rows, library, view, {});
+  rebuild_rows(rows, library, view, [&](std::size_t family) { return card_plan(ctx, family).height; });
+}
+
+const CardPlan& FontApp::card_plan(vo::gui::Context& ctx, std::size_t family) {
+  if (card_plans.size() != library.families.size()) card_plans.resize(library.families.size());
+  std::optional<CardPlan>& plan = card_plans[family];
+  bool stale = !plan;
+  // A sample planned before its font arrived is measured again once the font is there.
+  if (plan && plan->waiting) {
+    stale = std::any_of(plan->samples.begin(), plan->samples.end(), [&](const CardSample& s) {
+      return !s.text && s.face < library.faces.size() && font_ready(*this, library.faces[s.face]);
+    });
+  }
+  if (stale) plan = plan_card(*this, ctx, family, rows.card_width);
+  return *plan;
+}
+
+void FontApp::take_detection() {
+  if (!detection) return;
+  auto result = detection->try_recv();
+  if (!result) {
+    // A thread that ended without sending leaves nothing to merge.
+    if (result.error() == vo::base::TryRecvError::Closed) detection.reset();
+    return;
+  }
+  detection.reset();
+  profile.redetect_merge(*result);
+  detected = std::move(*result);
+  profile_edited();
+}
+
+void FontApp::profile_edited() {
+  rows.rows_dirty = true;
+  if (!data_dir || !save_profile) return;
+  if (auto saved = save_profile(std::filesystem::path(*data_dir), profile); !saved) notice = saved.error();
 }
 
 void FontApp::startup_diagnostics() {
@@ -169,7 +211,13 @@ void FontApp::startup_diagnostics() {
 
 void FontApp::draw(vo::gui::Context& ctx) {
   take_scan_events();
+  take_detection();
   previews->poll(ctx);
+  // Newly installed fonts change what the cards can show and how tall their samples are.
+  if (previews->generation() != preview_generation) {
+    preview_generation = previews->generation();
+    rows.rows_dirty = true;
+  }
   previews->begin_frame();
   shortcuts(*this, ctx);
   draw_main_window(*this, ctx);

@@ -19,6 +19,7 @@
 #include "library/rows.h"
 #include "ui/capture.h"
 #include "ui/preview_panel.h"
+#include "ui/cards.h"
 #include "ui/text_table.h"
 #include "vo/base/channel.h"
 #include "vo/gui/context.h"
@@ -53,7 +54,14 @@ class FontApp : public vo::gui::App {
   void rescan(vo::gui::Context& ctx);
   void open_preview(std::size_t family);
   // Columns for the grid's width, then the rows when they must be rebuilt.
-  void layout_rows(float available_width);
+  void layout_rows(vo::gui::Context& ctx, float available_width);
+  // The family's card at the current card width, planned when first asked for since the
+  // plans went stale.
+  const CardPlan& card_plan(vo::gui::Context& ctx, std::size_t family);
+  // A new frame may take in the re-detection result: merges it into the profile and saves.
+  void take_detection();
+  // After the profile changed: rebuild the rows and save it when the data folder is known.
+  void profile_edited();
   // Writes the start-up lines that are due (to `trace_out` when tracing).
   void startup_diagnostics();
 
@@ -79,6 +87,19 @@ class FontApp : public vo::gui::App {
   // library and rows
   Library library;
   RowModel rows;
+  // One plan per family, made when a rebuild first needs it; all dropped when what they
+  // are made from changes.
+  struct PlanInputs {
+    Lang lang = Lang::English;
+    float card_width = 0.0f;
+    float sample_size = 0.0f;
+    vo::langs::Profile profile;
+    std::uint64_t library_version = 0;
+    friend bool operator==(const PlanInputs&, const PlanInputs&) = default;
+  };
+  std::vector<std::optional<CardPlan>> card_plans;
+  PlanInputs plan_inputs;
+  std::uint64_t library_version = 0;  // increased by every new face list
 
   // view choices
   Filter filter;
@@ -97,6 +118,13 @@ class FontApp : public vo::gui::App {
   std::vector<vo::langs::Detected> detected;
   std::optional<std::string> data_dir;
 
+  // preferences: the add list's search text and the running re-detection, if any
+  std::string language_query;
+  std::optional<vo::base::Receiver<std::vector<vo::langs::Detected>>> detection;
+  // Saves the profile into the data folder; tests put their own in.
+  std::function<std::expected<void, std::string>(const std::filesystem::path&, const vo::langs::Profile&)>
+      save_profile;
+
   std::optional<std::string> notice;
   bool prefs_open = false;
   bool about_open = false;
@@ -104,6 +132,7 @@ class FontApp : public vo::gui::App {
 
   // The preview font loader: every face drawn in the window is asked of it.
   std::unique_ptr<vo::preview::PreviewFonts> previews;
+  std::uint64_t preview_generation = 0;  // the loader's font set generation last seen
   // Failed preview loads and faces in the toolkit's font set, copied from the loader each frame.
   std::uint64_t preview_failures = 0;
   std::uint64_t loaded_preview_fonts = 0;

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "ui/app.h"
+#include "ui/grid.h"
+#include "ui/preferences.h"
 #include "cli.h"
 #include "vo/base/path.h"
 #include "vo/base/utf8.h"
@@ -50,8 +52,6 @@ FontId font(float size) { return FontId::proportional(size); }
 Align side(Lang lang) { return rtl(lang) ? Align::Right : Align::Left; }
 std::string_view tr(Text key, Lang lang) { return get(key, lang); }
 
-// Data texts (names, file names, what the user typed) take their direction from their script.
-bool data_rtl(std::string_view text) { return vo::fonts::is_rtl(vo::fonts::dominant_script(text)); }
 
 ImVec4 vec(Color c, std::uint8_t alpha = 255) {
   return Color::rgba(c.r, c.g, c.b, alpha).to_vec4();
@@ -102,6 +102,14 @@ std::string mib_limit(std::uint64_t bytes) {
 }
 
 }  // namespace
+
+bool data_rtl(std::string_view text) { return vo::fonts::is_rtl(vo::fonts::dominant_script(text)); }
+
+void show_tooltip(Context& ctx, std::string_view text, bool is_rtl) {
+  ImGui::BeginTooltip();
+  unwrapped_label(ctx, text, is_rtl, ctx.style().body, Tone::Normal);
+  ImGui::EndTooltip();
+}
 
 // ---- look -----------------------------------------------------------------------------------
 
@@ -334,6 +342,8 @@ void header(FontApp& app, Context& ctx) {
     vo::gui::label(ctx, tr(Text::FontLibrary, lang), rtl(lang), font(13.0f), Tone::Normal);
     const float gap = std::max(vo::gui::available_width(ctx) - 335.0f, 0.0f);
     vo::gui::allocate(ctx, {std::floor(gap * 32.0f) / 32.0f, 1.0f});
+    if (vo::gui::button(ctx, tr(Text::PreferencesMenu, lang), rtl(lang), ButtonKind::toggle(false)).clicked)
+      app.prefs_open = true;
     if (vo::gui::button(ctx, tr(Text::AboutMenu, lang), rtl(lang), ButtonKind::toggle(false)).clicked)
       app.about_open = true;
     // The caption names the other language and takes its direction.
@@ -406,6 +416,8 @@ void sidebar(FontApp& app, Context& ctx) {
   }
   space(18.0f);
   ImGui::Separator();
+  if (vo::gui::button(ctx, tr(Text::LanguagesMenu, lang), rtl(lang), ButtonKind::toggle(false)).clicked)
+    app.prefs_open = true;
   // Disabled while a scan runs: no clicks, and its text in the weak colour. The click below
   // starts a scan; the guards undo what they did, whatever the click changed.
   const bool busy = app.rescanning;
@@ -488,8 +500,9 @@ void central(FontApp& app, Context& ctx) {
   });
   space(8.0f);
   skipped_notices(app, ctx);
-  app.layout_rows(std::max(ImGui::GetContentRegionAvail().x, 0.0f));
+  app.layout_rows(ctx, std::max(ImGui::GetContentRegionAvail().x, 0.0f));
   keyboard(app, ctx);
+  grid(app, ctx);
 }
 
 }  // namespace
@@ -628,41 +641,30 @@ void draw_main_window(FontApp& app, Context& ctx) {
   }
 }
 
-namespace {
+AppWindow::AppWindow(Context& ctx, const char* id, std::string_view title, Lang lang, Vec2 size, bool* open)
+    : window_(place(id, size), nullptr,
+              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse) {
+  if (!window_) return;
+  const ScopedColumnRtl column(ctx, rtl(lang));
+  vo::dialogs::row(ctx, rtl(lang), Cross::Center, [&] {
+    vo::gui::label(ctx, title, rtl(lang), ctx.style().heading, Tone::Strong);
+    const float gap = std::max(vo::gui::available_width(ctx) - 30.0f, 0.0f);
+    vo::gui::allocate(ctx, {gap, 1.0f});
+    if (vo::gui::button(ctx, "\u00D7", false, ButtonKind::toggle(false), {24.0f, 0.0f}).clicked) *open = false;
+  });
+  ImGui::Separator();
+}
 
-// A window centred where it appears, with a title row drawn through the bidirectional layout
-// and a close button; End() when it leaves scope.
-class AppWindow {
- public:
-  AppWindow(Context& ctx, const char* id, std::string_view title, Lang lang, Vec2 size, bool* open)
-      : window_(place(id, size), nullptr,
-                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse) {
-    if (!window_) return;
-    const ScopedColumnRtl column(ctx, rtl(lang));
-    vo::dialogs::row(ctx, rtl(lang), Cross::Center, [&] {
-      vo::gui::label(ctx, title, rtl(lang), ctx.style().heading, Tone::Strong);
-      const float gap = std::max(vo::gui::available_width(ctx) - 30.0f, 0.0f);
-      vo::gui::allocate(ctx, {gap, 1.0f});
-      if (vo::gui::button(ctx, "\u00D7", false, ButtonKind::toggle(false), {24.0f, 0.0f}).clicked) *open = false;
-    });
-    ImGui::Separator();
-  }
-  explicit operator bool() const { return static_cast<bool>(window_); }
-
- private:
-  static const char* place(const char* id, Vec2 size) {
-    const ImGuiViewport* vp = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Appearing, {0.5f, 0.5f});
-    ImGui::SetNextWindowSize(size, ImGuiCond_Appearing);
-    return id;
-  }
-  ScopedWindow window_;
-};
-
-}  // namespace
+const char* AppWindow::place(const char* id, Vec2 size) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Appearing, {0.5f, 0.5f});
+  ImGui::SetNextWindowSize(size, ImGuiCond_Appearing);
+  return id;
+}
 
 void draw_windows(FontApp& app, Context& ctx) {
   const Lang lang = app.lang;
+  if (app.prefs_open && draw_preferences(app, ctx, &app.prefs_open)) app.profile_edited();
   if (app.about_open) {
     if (const AppWindow w(ctx, "vofont-about", tr(Text::AboutMenu, lang), lang, {420.0f, 0.0f}, &app.about_open); w) {
       vo::dialogs::AboutData about;

@@ -7,6 +7,7 @@
 
 #include "ui/text_table.h"
 #include "vo/gui/context.h"
+#include "vo/gui/scoped.h"
 #include "vo/gui/widgets.h"
 
 namespace vofont {
@@ -60,6 +61,23 @@ std::string status_counts(Lang lang, std::uint64_t families, std::uint64_t skipp
 std::string status_tooltip(Lang lang, std::uint64_t skipped, std::uint64_t failures);
 // One skipped-file notice row: the name, ": " and the reason.
 std::string skipped_line(Lang lang, const SkippedFile& file);
+
+// Data texts (names, file names, what the user typed) take their direction from their script.
+bool data_rtl(std::string_view text);
+// A tooltip holding one unwrapped text in the body style.
+void show_tooltip(vo::gui::Context& ctx, std::string_view text, bool rtl);
+// A window centred where it appears, with a title row drawn through the bidirectional layout
+// and a close button that clears `*open`; End() when it leaves scope.
+class AppWindow {
+ public:
+  AppWindow(vo::gui::Context& ctx, const char* id, std::string_view title, Lang lang, vo::gui::Vec2 size,
+            bool* open);
+  explicit operator bool() const { return static_cast<bool>(window_); }
+
+ private:
+  static const char* place(const char* id, vo::gui::Vec2 size);
+  vo::gui::ScopedWindow window_;
+};
 
 // A sidebar entry: exactly `size`, filled when selected or hovered, text inset by 9.
 vo::gui::Response navigation_button(vo::gui::Context& ctx, std::string_view text, Lang lang, bool selected,

@@ -243,7 +243,7 @@ TEST(AppStateTest, StartupLinesAreWrittenOnceEachWhenDue) {
   h.frame();
   t = h.trace.str();
   EXPECT_NE(t.find("VOFONT_STARTUP interactive_ms="), std::string::npos) << t;
-  EXPECT_NE(t.find("VOFONT_LIBRARY faces=3 families=2 loaded_fonts=0 visible_cards=0 scan_skipped=4 "
+  EXPECT_NE(t.find("VOFONT_LIBRARY faces=3 families=2 loaded_fonts=0 visible_cards=2 scan_skipped=4 "
                    "preview_failed=0 rejected_files=1\n"),
             std::string::npos)
       << t;
