@@ -82,6 +82,8 @@ std::vector<const LanguageEntry*> addable_languages(const Profile& profile, std:
 
 // ---- re-detection ----------------------------------------------------------------------------
 
+constexpr const char* kDetectionThread = "vofont-languages";
+
 bool start_redetection(FontApp& app, Context& ctx, Detector detect) {
   if (app.detection) return false;  // one at a time
   if (!detect) detect = [] { return vo::langs::detect(); };
@@ -89,7 +91,9 @@ bool start_redetection(FontApp& app, Context& ctx, Detector detect) {
   const vo::gui::Repainter repainter = ctx.repainter();
   try {
     std::thread worker([tx = std::move(tx), detect = std::move(detect), repainter]() mutable {
-      ::pthread_setname_np(::pthread_self(), "vofont-languages");
+      // Linux refuses names over 15 bytes outright; keep what fits rather than no name.
+      const std::string name = std::string(kDetectionThread).substr(0, 15);
+      ::pthread_setname_np(::pthread_self(), name.c_str());
       (void)tx.send(detect());
       repainter.request_repaint();
     });

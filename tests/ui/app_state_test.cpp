@@ -7,55 +7,11 @@
 
 #include "ui/app.h"
 #include "library/model_fixtures.h"
+#include "ui/harness.h"
 #include "ui/ui_main.h"
 
 namespace vofont {
 namespace {
-
-using vo::base::Receiver;
-using vo::base::Sender;
-
-// A FontApp whose scan workers are channels the test feeds.
-struct Harness {
-  vo::gui::Context ctx;
-  std::vector<Sender<ScanEvent>> senders;
-  std::vector<FontApp::DataDir> started_with;
-  std::ostringstream trace;
-  std::unique_ptr<FontApp> app;
-
-  Harness() {
-    app = std::make_unique<FontApp>(ctx, FontApp::Clock::now(), [this](vo::gui::Context&, FontApp::DataDir dir) {
-      started_with.push_back(std::move(dir));
-      auto [tx, rx] = vo::base::channel<ScanEvent>(64);
-      senders.push_back(std::move(tx));
-      return std::move(rx);
-    });
-    app->trace = true;
-    app->trace_out = &trace;
-    // These frames are instants apart; the splash would hold back the start-up lines.
-    app->splash.reset();
-  }
-  void send(ScanEvent e) { ASSERT_FALSE(senders.back().send(std::move(e)).has_value()); }
-  // Frames without a window: the whole draw, as the shell would run it.
-  void frame(vo::gui::RawInput input = {}) {
-    ctx.run_frame([&](vo::gui::Context& c) { app->draw(c); }, std::move(input));
-  }
-};
-
-ProfileReady profile_event(std::vector<std::string> codes, std::optional<std::string> dir = "/data",
-                           std::optional<std::string> warning = std::nullopt) {
-  ProfileReady p;
-  for (auto& c : codes) p.profile.entries.push_back({c, {}});
-  p.detected = {{"ar", vo::langs::DetectSource::Os}};
-  p.data_dir = std::move(dir);
-  p.warning = std::move(warning);
-  return p;
-}
-
-Faces faces_event(std::vector<FaceRecord> faces, std::uint64_t skipped = 0,
-                  std::optional<std::string> warning = std::nullopt) {
-  return Faces{std::move(faces), std::move(warning), skipped};
-}
 
 TEST(AppStateTest, StartsEmptyWithTheScanRunning) {
   Harness h;
