@@ -199,10 +199,13 @@ TEST(AppStateTest, StartupLinesAreWrittenOnceEachWhenDue) {
   h.frame();
   t = h.trace.str();
   EXPECT_NE(t.find("VOFONT_STARTUP interactive_ms="), std::string::npos) << t;
+  // The cards ask for previews of files that do not exist: how many have failed by now
+  // depends on the loader's thread.
   EXPECT_NE(t.find("VOFONT_LIBRARY faces=3 families=2 loaded_fonts=0 visible_cards=2 scan_skipped=4 "
-                   "preview_failed=0 rejected_files=1\n"),
+                   "preview_failed="),
             std::string::npos)
       << t;
+  EXPECT_NE(t.find(" rejected_files=1\n"), std::string::npos) << t;
   // Once only.
   EXPECT_EQ(t.find("VOFONT_LIBRARY", t.find("VOFONT_LIBRARY") + 1), std::string::npos);
   EXPECT_EQ(t.find("first_frame_ms", t.find("first_frame_ms") + 1), std::string::npos);
