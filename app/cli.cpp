@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 
+#include "commands/audit.h"
 #include "commands/index_fonts.h"
 #include "ui/app.h"
 #include "commands/scan_cmd.h"
@@ -24,6 +25,12 @@ int find_flag(const std::vector<std::string>& args, std::string_view flag) {
 }
 
 int run_main(const std::vector<std::string>& args) {
+  // The audit is looked for first: with both flags, the audit runs.
+  if (int i = find_flag(args, "--audit-fonts"); i >= 0) {
+    const auto next = static_cast<std::size_t>(i) + 1;
+    const std::string dir = next < args.size() ? args[next] : std::string(kDefaultAuditDir);
+    return audit::run_audit_command(dir, std::cout, std::cerr);
+  }
   if (find_flag(args, "--version") >= 0) {
     std::cout << version_banner() << '\n';
     return 0;

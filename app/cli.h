@@ -8,6 +8,8 @@ namespace vofont {
 inline constexpr std::string_view kAppName = "Volmek Font";
 inline constexpr std::string_view kVersion = "0.1.0 r3";
 inline constexpr std::string_view kChannel = "Alpha";
+// The folder --audit-fonts audits when it is the last argument.
+inline constexpr std::string_view kDefaultAuditDir = "C:/Windows/Fonts";
 
 // "Volmek Font 0.1.0 r3 Alpha"
 std::string version_banner();

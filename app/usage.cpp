@@ -8,6 +8,15 @@ namespace vofont {
 namespace {
 
 constexpr std::array kFlags = {
+    FlagDoc{"--audit-fonts DIR", "show every face of the font files in DIR as the window would, print a JSON report",
+            "The program's self-test of its own preview. Every face of the font files directly in DIR "
+            "(sub-folders are not audited) is shown as the window would show it: each catalogue "
+            "language's sample at 12, 16, 24, 32, 36, 48 and 72 points, then its glyph pages, in a "
+            "windowless toolkit context, with no worker thread and no user data. Prints one JSON report: "
+            "counters over the folder and the first 64 issues. Looked for before --version; when the flag "
+            "is the last argument, DIR is C:/Windows/Fonts.",
+            "0 when clean (some face, no unsafe face, no .notdef or borrowed glyph); 1 otherwise; 2 when DIR "
+            "cannot be listed or the report cannot be written as JSON"},
     FlagDoc{"--version", "print the version banner and exit", "Prints the version banner and exits.", "0"},
     FlagDoc{"--help", "print this text and exit", "Prints the usage text and exits.", "0"},
     FlagDoc{"--scan", "run the font scan as the window would and print a JSON summary",

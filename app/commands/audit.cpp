@@ -1,0 +1,227 @@
+// The audit run: list, read and parse the folder's font files, then show every face through
+// the same vo::preview calls the window makes, counting what would have reached the screen.
+#include "commands/audit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "vo/fontindex/index.h"
+#include "vo/fontindex/parser.h"
+#include "vo/gui/context.h"
+#include "vo/gui/fonts.h"
+#include "vo/langs/catalogue.h"
+#include "vo/preview/glyphs.h"
+#include "vo/preview/safety.h"
+#include "vo/preview/specimen.h"
+
+namespace vofont::audit {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fi = vo::fontindex;
+namespace pv = vo::preview;
+using Bytes = std::vector<std::uint8_t>;
+
+struct ReadFailure {
+  std::string reason;
+};
+
+// At most kReadLimit + 1 bytes: one byte more than the limit is enough to refuse the file.
+std::expected<Bytes, ReadFailure> read_font(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::unexpected(ReadFailure{"Cannot read font: " + std::string(std::strerror(errno))});
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+
+  constexpr std::uint64_t cap = kReadLimit + 1;
+  Bytes bytes;
+  struct stat sb{};
+  if (::fstat(fd, &sb) == 0 && sb.st_size > 0)
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(sb.st_size), cap)));
+  std::size_t have = 0;
+  while (have < cap) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(cap - have, 1u << 20));
+    bytes.resize(have + want);
+    const ssize_t got = ::read(fd, bytes.data() + have, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(ReadFailure{"Cannot read font: " + std::string(std::strerror(errno))});
+    }
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  bytes.resize(have);
+  if (have >= cap) return std::unexpected(ReadFailure{"Font exceeds the renderer's byte limit"});
+  return bytes;
+}
+
+// The specimen pass inside the face's toolkit frame: every catalogue language, at every
+// specimen size, as the preview would lay it out.
+void audit_text(vo::gui::Context& ctx, AuditReport& r, FaceMarks& marks, const FaceRef& face) {
+  for (const vo::langs::LanguageEntry& row : vo::langs::kCatalogue) {
+    ++r.catalogue_attempts;
+    const pv::CatalogueText text = pv::catalogue(ctx, kAuditFamily, row);
+    if (text.text.empty()) {
+      ++r.empty_samples;
+      continue;
+    }
+    ++(text.sample ? r.complete_samples : r.partial_samples);
+    for (float size : kSpecimenSizes)
+      count_line(r, marks, face, row.code, size,
+                 pv::audit_line(ctx, text.text, vo::gui::FontId{size, kAuditFamily}, row.rtl));
+  }
+}
+
+// A fresh windowless context per face: the check caches are keyed by family text, and every
+// audited face is installed under the same family name.
+void text_pass(const std::shared_ptr<const Bytes>& bytes, AuditReport& r, FaceMarks& marks,
+               const FaceRef& face) {
+  vo::gui::Context ctx;
+  vo::gui::FontDefinitions defs = vo::gui::FontDefinitions::defaults();
+  vo::gui::FontData data;
+  data.bytes = bytes;
+  data.index = face.index;
+  defs.font_data[kAuditFamily] = std::move(data);
+  defs.families[kAuditFamily] = {kAuditFamily};
+  ctx.set_fonts(std::move(defs));
+  ctx.run_frame([&](vo::gui::Context& c) { audit_text(c, r, marks, face); });
+}
+
+void glyph_pass(std::span<const std::uint8_t> bytes, AuditReport& r, FaceMarks& marks,
+                const FaceRef& face, std::uint32_t glyph_count, bool unicode) {
+  const auto pairs = pv::mapped_characters_limit(bytes, face.index, glyph_count,
+                                                 std::numeric_limits<std::size_t>::max());
+  if (!admit_pairs(r, marks, face, pairs)) return;
+  for (const PagePlan& page : plan_pages(pairs->size(), unicode)) {
+    const auto first = pairs->begin() + static_cast<std::ptrdiff_t>(page.first);
+    const pv::CodeGlyphs cells(first, first + static_cast<std::ptrdiff_t>(page.count));
+    count_page(r, marks, face, page.columns, page.count,
+               pv::render_page(bytes, face.index, cells, static_cast<int>(page.columns),
+                               static_cast<int>(page.rows)));
+  }
+}
+
+void audit_face(AuditReport& r, const std::shared_ptr<const Bytes>& bytes, const fi::FaceRecord& record) {
+  ++r.faces;
+  FaceMarks marks;
+  const FaceRef face{record.path, record.id.index};
+  const bool unicode = record.cmap_kind.is_unicode();
+  if (unicode) {
+    ++r.unicode_faces;
+    text_pass(bytes, r, marks, face);
+  } else {
+    ++r.symbol_legacy_faces;
+  }
+  glyph_pass(*bytes, r, marks, face, record.glyph_count, unicode);
+  if (marks.unavailable) ++r.unavailable_faces;
+  if (marks.unsafe) ++r.unsafe_preview_faces;
+}
+
+void audit_file(AuditReport& r, const fs::path& path) {
+  auto bytes = read_font(path);
+  if (!bytes) {
+    ++r.read_failures;
+    issue(r, path, std::nullopt, std::move(bytes.error().reason));
+    return;
+  }
+  // Parsed with the library scan's limits.
+  auto faces = fi::parse_font(*bytes, path);
+  if (!faces) {
+    ++r.parse_failures;
+    issue(r, path, std::nullopt, "Parser refused file: " + faces.error().message());
+    return;
+  }
+  ++r.parsed_files;
+  // One copy of the file for its faces' contexts and glyph pages, released with the file.
+  const auto shared = std::make_shared<const Bytes>(std::move(*bytes));
+  for (const fi::FaceRecord& face : *faces) audit_face(r, shared, face);
+}
+
+}  // namespace
+
+void count_line(AuditReport& r, FaceMarks& marks, const FaceRef& face, std::string_view code,
+                float size, const pv::LineAudit& line) {
+  ++r.laid_out_lines;
+  r.galley_glyphs += line.glyphs;
+  r.notdef_glyphs += line.notdef;
+  r.fallback_glyphs += line.fallback;
+  if (line.failed) {
+    ++r.refused_samples;
+    marks.unavailable = true;
+  }
+  if (line.notdef != 0 || line.fallback != 0) {
+    marks.unsafe = true;
+    issue(r, face.path, face.index,
+          "Unsafe " + std::string(code) + " specimen at " + std::to_string(static_cast<int>(size)) +
+              " pt: " + std::to_string(line.notdef) + " .notdef, " + std::to_string(line.fallback) +
+              " fallback glyphs");
+  }
+}
+
+bool admit_pairs(AuditReport& r, FaceMarks& marks, const FaceRef& face,
+                 const std::optional<pv::CodeGlyphs>& pairs) {
+  if (!pairs) {
+    marks.unavailable = true;
+    issue(r, face.path, face.index, "Cannot enumerate drawable glyphs");
+    return false;
+  }
+  r.mapped_glyphs += pairs->size();
+  std::uint64_t notdef = 0;
+  for (const auto& p : *pairs)
+    if (p.second == 0) ++notdef;
+  if (notdef != 0) {
+    r.notdef_glyphs += notdef;
+    marks.unsafe = true;
+    issue(r, face.path, face.index, "Glyph enumeration admitted .notdef");
+    return false;
+  }
+  if (pairs->empty()) {
+    marks.unavailable = true;
+    issue(r, face.path, face.index, "No drawable mapped glyphs");
+    return false;
+  }
+  return true;
+}
+
+void count_page(AuditReport& r, FaceMarks& marks, const FaceRef& face, std::size_t columns,
+                std::size_t cells, const std::optional<pv::GlyphGrid>& grid) {
+  if (!grid) {
+    marks.unavailable = true;
+    issue(r, face.path, face.index, "Glyph raster page refused");
+    return;
+  }
+  ++r.glyph_pages;
+  r.glyph_cells += cells;
+  // An empty cell marks the face without an issue of its own.
+  if (const std::size_t empty = count_empty_cells(grid->image, columns, cells); empty != 0) {
+    r.empty_glyph_cells += empty;
+    marks.unavailable = true;
+  }
+}
+
+std::expected<AuditReport, std::string> run(const fs::path& root) {
+  const auto start = std::chrono::steady_clock::now();
+  auto paths = fi::font_paths(root, false);
+  if (!paths) return std::unexpected("Cannot discover audit fonts: " + paths.error().message());
+  AuditReport r;
+  r.method = kMethod;
+  r.root = root;
+  r.files = paths->size();
+  for (const fs::path& path : *paths) audit_file(r, path);
+  r.elapsed_ms = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  return r;
+}
+
+}  // namespace vofont::audit
