@@ -93,16 +93,11 @@ void languages_view(Preview& p, Context& ctx, const FaceRecord& face, const vo::
 
   // Letters of the typed text that the face lacks are listed; they are marked in the samples
   // below and never drawn with another font.
-  if (!p.custom_text.empty()) {
-    const auto check = vo::preview::check(ctx, family, p.custom_text);
-    if (!check.missing.empty()) {
-      const std::string line = details::cat(pick(lang, "غير موجودة في هذا الخط", "Not in this font"), ": ",
-                                            vo::preview::missing_label(ctx, check.missing));
-      const auto layout = vo::gui::BidiLayout::with_format(ctx, line, rtl(lang), {ui(12)}, vo::gui::available_width(ctx));
-      const auto r = vo::gui::allocate(ctx, {vo::gui::available_width(ctx), layout.height});
-      layout.paint(ctx, ImGui::GetWindowDrawList(), r.rect, side(lang), vo::preview::kMarkerColor);
-      space(4);
-    }
+  if (const auto notice = typed_text_notice(ctx, family, p.custom_text, lang)) {
+    const auto layout = vo::gui::BidiLayout::with_format(ctx, *notice, rtl(lang), {ui(12)}, vo::gui::available_width(ctx));
+    const auto r = vo::gui::allocate(ctx, {vo::gui::available_width(ctx), layout.height});
+    layout.paint(ctx, ImGui::GetWindowDrawList(), r.rect, side(lang), vo::preview::kMarkerColor);
+    space(4);
   }
 
   const auto langs = supported_languages(face, profile);
@@ -238,6 +233,14 @@ void style_chooser(Preview& p, Context& ctx, const Family& fam, std::span<const 
 }
 
 }  // namespace
+
+std::optional<std::string> typed_text_notice(Context& ctx, std::string_view family, std::string_view text, Lang lang) {
+  if (text.empty()) return std::nullopt;
+  const auto check = vo::preview::check(ctx, family, text);
+  if (check.missing.empty()) return std::nullopt;
+  return details::cat(pick(lang, "غير موجودة في هذا الخط", "Not in this font"), ": ",
+                      vo::preview::missing_label(ctx, check.missing));
+}
 
 bool show_preview(Preview& p, Context& ctx, std::span<const Family> families, std::span<const FaceRecord> records,
                   const vo::langs::Profile& profile, Lang lang, vo::preview::PreviewFonts& fonts) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/model.h"
@@ -56,6 +57,11 @@ std::uint8_t shown_tab(std::uint8_t tab, const FaceRecord& face);
 std::string style_display(std::size_t face, const Family& family, std::span<const FaceRecord> records);
 // The profile's languages, then the catalogue's, that the face supports (Full or Partial).
 std::vector<const LanguageEntry*> supported_languages(const FaceRecord& face, const vo::langs::Profile& profile);
+
+// The line above the language cards when typed text has characters the face lacks:
+// "Not in this font: a · b"; none when the face has every one (or the check cannot run).
+std::optional<std::string> typed_text_notice(vo::gui::Context& ctx, std::string_view family, std::string_view text,
+                                             Lang lang);
 
 // The preview panel's default width for the space beside the sidebar.
 float preview_panel_width(float available);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <vector>
 
 #include "ui/preview_panel.h"
+#include "vo/preview/specimen.h"
 
 using vo::fontindex::CmapKind;
 using vo::fontindex::FaceRecord;
@@ -112,4 +115,53 @@ TEST(PreviewPanel, PanelWidth) {
   EXPECT_EQ(preview_panel_width(500.0f), 350.0f);
   EXPECT_FLOAT_EQ(preview_panel_width(1060.0f), 551.2f);
   EXPECT_EQ(preview_panel_width(2000.0f), 740.0f);
+}
+
+namespace {
+
+// A context whose font set holds one previewed face under its own single-font family, as the
+// loader installs it.
+bool install_face(vo::gui::Context& ctx, const char* path, const std::string& name) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  if (bytes.empty()) return false;
+  auto defs = vo::gui::FontDefinitions::defaults();
+  defs.font_data[name] = vo::gui::FontData::from_bytes(std::move(bytes));
+  defs.families[name] = {name};
+  return ctx.set_fonts(std::move(defs)).empty();
+}
+
+}  // namespace
+
+TEST(PreviewPanel, TypedTextListsMissingLettersAndDrawsNothingFromAnotherFont) {
+  vo::gui::Context ctx;
+  const std::string face = "preview-naskh";
+  if (!install_face(ctx, "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf", face))
+    GTEST_SKIP() << "fonts-noto-core is not installed";
+  // Naskh has the Arabic letters but not these Latin ones.
+  const std::string text = "سلام xyz";
+  const auto notice = typed_text_notice(ctx, face, text, Lang::English);
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(*notice, "Not in this font: x · y · z");
+  EXPECT_EQ(typed_text_notice(ctx, face, text, Lang::Arabic)->rfind("غير موجودة في هذا الخط: ", 0), 0u);
+  EXPECT_FALSE(typed_text_notice(ctx, face, "سلام", Lang::English));
+  EXPECT_FALSE(typed_text_notice(ctx, face, "", Lang::English));
+
+  // The samples mark the three letters and lay out only the face's own glyphs.
+  const auto line = vo::preview::shaped_line_marking_missing(ctx, text, vo::gui::FontId{32.0f, face}, true,
+                                                             vo::gui::Color::white());
+  std::vector<std::int32_t> markers;
+  std::size_t own = 0;
+  for (const auto& piece : line.pieces) {
+    if (piece.codepoint >= 0) {
+      markers.push_back(piece.codepoint);
+      continue;
+    }
+    ASSERT_TRUE(piece.layout);
+    EXPECT_TRUE(piece.layout->only_from(face));
+    own += piece.layout->glyphs.size();
+  }
+  std::sort(markers.begin(), markers.end());
+  EXPECT_EQ(markers, (std::vector<std::int32_t>{'x', 'y', 'z'}));
+  EXPECT_GE(own, 4u);  // the Arabic word
 }
