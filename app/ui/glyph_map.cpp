@@ -417,6 +417,7 @@ void GlyphMap::draw_rows(const FaceRecord& face, Lang lang, float sample_size, s
   ImDrawList* list = ImGui::GetWindowDrawList();
   const auto weak = ctx.style().weak_text;
   const auto text = ctx.style().text;
+  bool any_hovered = false;
   ImGuiListClipper clipper;
   clipper.Begin(static_cast<int>(rows.size()), step);
   while (clipper.Step()) {
@@ -462,11 +463,18 @@ void GlyphMap::draw_rows(const FaceRecord& face, Lang lang, float sample_size, s
         }
         vo::gui::paint_at(ctx, list, 1, 2, {(p0.x + p1.x) * 0.5f, p1.y - 5}, hex_code(cp), false, font(10), weak);
 
-        if (hovered) tooltip(ctx, cell_hover_text(cp, glyph));
+        if (hovered) {
+          // A new tooltip window is sized in its first frame and shown in the next.
+          if (hovered_ != cp) ctx.request_repaint();
+          hovered_ = cp;
+          any_hovered = true;
+          tooltip(ctx, cell_hover_text(cp, glyph));
+        }
         if (clicked && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
           ctx.copy_text(vo::base::to_utf8(static_cast<char32_t>(cp)));
           copied = cp;
           copied_at = ctx.time();
+          ctx.request_repaint();
         }
       }
       ImGui::SetCursorScreenPos(top);
@@ -474,6 +482,7 @@ void GlyphMap::draw_rows(const FaceRecord& face, Lang lang, float sample_size, s
     }
   }
   clipper.End();
+  if (!any_hovered) hovered_.reset();
 }
 
 }  // namespace vofont

@@ -165,6 +165,7 @@ class GlyphMap {
   vo::base::Receiver<MapLoaded> results_;
   std::thread worker_;
   std::uint32_t face_index_ = 0;
+  std::optional<std::uint32_t> hovered_;  // the cell whose tooltip showed last frame
 };
 
 }  // namespace vofont

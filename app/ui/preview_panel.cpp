@@ -55,6 +55,10 @@ void space(float h) { ImGui::Dummy({0.0f, h}); }
 
 void hover_text(Context& ctx, const vo::gui::Response& r, std::string_view text, bool text_rtl) {
   if (!r.visible || !ImGui::IsMouseHoveringRect(r.rect.min, r.rect.max)) return;
+  // A new tooltip window is sized in its first frame and shown in the next.
+  auto& last = ctx.memory().get_or_default<std::pair<std::uint64_t, std::string>>("preview-panel-tooltip");
+  if (last.second != text || last.first + 1 < ctx.frame_number()) ctx.request_repaint();
+  last = {ctx.frame_number(), std::string(text)};
   const vo::gui::ScopedTooltip tip;
   const auto layout = vo::gui::BidiLayout::with_format(ctx, text, text_rtl, {ctx.style().body});
   const auto a = vo::gui::allocate(ctx, {layout.width, layout.height});
@@ -251,6 +255,9 @@ bool show_preview(Preview& p, Context& ctx, std::span<const Family> families, st
   if (std::find(fam.faces.begin(), fam.faces.end(), p.face) == fam.faces.end()) p.face = fam.representative;
   if (p.face >= records.size()) return true;
   const bool r = rtl(lang);
+  // A click that changes the view is seen after this frame's drawing: draw once more.
+  const std::size_t face_before = p.face;
+  const std::uint8_t tab_before = p.tab;
 
   bool keep_open = true;
   // Family name, with the close button at the far end.
@@ -332,6 +339,7 @@ bool show_preview(Preview& p, Context& ctx, std::span<const Family> families, st
       details_view(ctx, shown, fam, lang);
       break;
   }
+  if (p.face != face_before || p.tab != tab_before || !keep_open) ctx.request_repaint();
   return keep_open;
 }
 
