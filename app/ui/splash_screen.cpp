@@ -16,6 +16,7 @@ namespace {
 constexpr vo::gui::Color kBadge = vo::gui::Color::rgb(162, 28, 175);
 constexpr vo::gui::Color kOnBadge = vo::gui::Color::rgb(239, 234, 244);
 constexpr float kColumnWidth = 560.0f;
+constexpr float kColumnHeight = 160.0f;  // room for the three lines, the names wrapped once
 
 }  // namespace
 
@@ -53,7 +54,8 @@ std::string detected_names(std::span<const vo::langs::Detected> detected, Lang l
 void draw_detection_column(vo::gui::Context& ctx, std::span<const vo::langs::Detected> detected, Lang lang) {
   const vo::gui::Vec2 c{ImGui::GetIO().DisplaySize.x * 0.5f, ImGui::GetIO().DisplaySize.y * 0.5f};
   ImGui::SetNextWindowPos({c.x - kColumnWidth / 2, c.y + 95.0f});
-  ImGui::SetNextWindowSize({kColumnWidth, 0.0f});  // height fitted to the lines
+  // A fixed height: ImGui hides a window that fits itself to its content in its first frame.
+  ImGui::SetNextWindowSize({kColumnWidth, kColumnHeight});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   // Clicks go through to the splash below, which ends on any click.

@@ -42,9 +42,11 @@ class Harness : public vo::gui::App {
     app_->draw(ctx);
     if (!app_->splash) shots_.splash_left = true;
     ++frames_;
+    // A screenshot is asked for in the first frame and again as soon as it arrives: the splash
+    // lasts 1.4 s from its first paint, however slow the frames.
     if (shots_.images.size() >= 2 || shots_.splash_left || frames_ > 200) {
       ctx.send_close_command();
-    } else if (!waiting_ && frames_ % 3 == 0) {
+    } else if (!waiting_) {
       ctx.send_screenshot_command();
       waiting_ = true;
     }
@@ -88,6 +90,12 @@ TEST(SplashWindowTest, CoversTheWindowUntilTheProfileArrives) {
     EXPECT_EQ(pixel(img, img.width - 3, img.height / 3), vo::gui::Color::rgb(16, 20, 24));
     EXPECT_EQ(pixel(img, cx - static_cast<int>(30 * s), cy - static_cast<int>(112 * s)),
               vo::gui::Color::rgb(162, 28, 175));
+    // The detected languages' column below the centre is drawn from the first frame on.
+    int ink = 0;
+    for (int y = cy + static_cast<int>(95 * s); y < cy + static_cast<int>(150 * s); ++y)
+      for (int x = cx - static_cast<int>(280 * s); x < cx + static_cast<int>(280 * s); ++x)
+        ink += pixel(img, x, y) != vo::gui::Color::rgb(16, 20, 24);
+    EXPECT_GT(ink, 500);
   }
 }
 
