@@ -218,7 +218,10 @@ void style_chooser(Preview& p, Context& ctx, const Family& fam, std::span<const 
   const float width = std::min(220.0f, vo::gui::available_width(ctx));
   const std::string current = style_display(p.face, fam, records);
   const auto b = vo::gui::button(ctx, current, details::has_rtl_letter(current), ButtonKind::normal(), {width, 0});
-  if (b.clicked) ImGui::OpenPopup("preview-style");
+  if (b.clicked) {
+    ImGui::OpenPopup("preview-style");
+    ctx.request_repaint();  // the list window is sized in its first frame
+  }
   ImGui::SetNextWindowPos({b.rect.min.x, b.rect.max.y});
   if (const vo::gui::ScopedPopup popup("preview-style"); popup) {
     for (std::size_t i : fam.faces) {
