@@ -227,9 +227,11 @@ GlyphMap::GlyphMap(vo::gui::Context& ctx, vo::fontindex::Limits limits) : ctx_(&
 }
 
 GlyphMap::~GlyphMap() {
+  // Closing both channels ends the worker at its next receive or send; it owns all it uses, so
+  // the interface does not wait for a large face that is still being read.
   requests_.reset();
   results_.reset();
-  if (worker_.joinable()) worker_.join();
+  if (worker_.joinable()) worker_.detach();
   drop_pages();
 }
 
