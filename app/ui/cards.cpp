@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <tuple>
 
@@ -68,6 +69,15 @@ Text no_language_chip(const vo::fontindex::CmapKind& kind) {
 // ---- planning ------------------------------------------------------------------------------
 
 namespace {
+
+struct ChipMeasure {
+  std::string text;  // elided
+  Vec2 size;         // of the laid-out text
+};
+struct ChipMeasures {
+  std::map<std::pair<std::string, float>, ChipMeasure> entries;
+  std::uint64_t fonts_generation = 0;
+};
 
 std::string upper_ascii(std::string_view s) {
   std::string out(s);
@@ -153,10 +163,23 @@ void plan_chips(Lang lang, Context& ctx, CardPlan& plan, float& y, const std::ve
   float offset = 0.0f;
   float line_height = 0.0f;
   bool line_empty = true;
+  // Most chips repeat across cards ("1 style", "EN"): measure each text once per width and font
+  // set, so that planning every card of a large library stays cheap.
+  ChipMeasures& measures = ctx.memory().get_or_default<ChipMeasures>("vofont-card-chip-measures");
+  if (measures.fonts_generation != ctx.fonts_generation() || measures.entries.size() > 4096) {
+    measures.entries.clear();
+    measures.fonts_generation = ctx.fonts_generation();
+  }
   for (const ChipSpec& spec : chips) {
-    std::string text = elide(ctx, spec.text, kChipTextSize, max_text);
-    const auto layout = BidiLayout::with_format(ctx, text, data_rtl(text), {FontId::proportional(kChipTextSize), Color::placeholder()});
-    const Vec2 size{std::min(layout.width + 12.0f, w), std::max(layout.height + 6.0f, kChipMinHeight)};
+    auto [it, fresh] = measures.entries.try_emplace({spec.text, max_text});
+    if (fresh) {
+      it->second.text = elide(ctx, spec.text, kChipTextSize, max_text);
+      const auto layout = BidiLayout::with_format(ctx, it->second.text, data_rtl(it->second.text),
+                                                  {FontId::proportional(kChipTextSize), Color::placeholder()});
+      it->second.size = {layout.width, layout.height};
+    }
+    std::string text = it->second.text;
+    const Vec2 size{std::min(it->second.size.x + 12.0f, w), std::max(it->second.size.y + 6.0f, kChipMinHeight)};
     if (!line_empty && offset + size.x > w) {
       y += line_height + kChipGap;
       offset = 0.0f;

@@ -54,7 +54,10 @@ SampleText card_sample_text(const FontApp& app, Context& ctx, const FaceRecord& 
   vo::preview::CatalogueText shown = vo::preview::catalogue(ctx, *family, language);
   s.missing = std::move(shown.missing);
   if (!shown.text.empty()) {
-    s.measured_height = vo::preview::measured_height(ctx, shown.text, FontId{s.font_size, *family}, language.rtl);
+    const float h = vo::preview::measured_height(ctx, shown.text, FontId{s.font_size, *family}, language.rtl);
+    // Only the two ink margins: the glyphs have no outlines to measure (bitmap-only faces), and
+    // a line that tall would cut them off; such a line keeps the waiting height.
+    if (h > 2.0f * vo::preview::kInkMargin + 0.5f) s.measured_height = h;
     s.text = std::move(shown.text);
   }
   return s;

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "library/model_fixtures.h"
 #include "ui/cards.h"
 #include "ui/grid.h"
 #include "ui/harness.h"
+#include "ui/samples.h"
 #include "ui/ui_main.h"
+#include "vo/fontindex/parser.h"
 
 namespace vofont {
 namespace {
@@ -493,6 +497,51 @@ TEST(GridFrameTest, ChangingTheMaximumSampleLinesPlansTheCardsAgain) {
   h.frame();
   EXPECT_EQ(h.app->card_plan(h.ctx, 0).samples.size(), 2u);
   EXPECT_GT(h.app->rows.row_bottoms.back(), one_line);
+}
+
+}  // namespace
+}  // namespace vofont
+
+namespace vofont {
+namespace {
+
+// Real faces through the preview loader: a sample is measured in its face once the font is
+// installed; a face without outlines (bitmaps only) has no ink to measure and keeps the
+// waiting height rather than a line that would cut its glyphs off.
+TEST(CardSampleTest, LoadedFacesAreMeasuredAndBitmapOnlyFacesKeepTheirRoom) {
+  const struct {
+    const char* path;
+    bool measured;
+  } cases[] = {
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true},
+      {"/usr/share/wine/fonts/fixedsys.ttf", false},
+  };
+  for (const auto& c : cases) {
+    auto parsed = vo::fontindex::parse_font_file(c.path);
+    ASSERT_TRUE(parsed && !parsed->empty()) << c.path;
+    Harness h;
+    load(h, {parsed->front()}, {"en"});
+    ASSERT_EQ(h.app->library.families.size(), 1u);
+    const FaceRecord& face = h.app->library.faces[0];
+    for (int i = 0; i < 400 && !font_ready(*h.app, face); ++i) {
+      h.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(font_ready(*h.app, face)) << c.path;
+    h.frame();  // the new font set marks the rows for a rebuild, which plans the card again
+    const CardPlan& plan = h.app->card_plan(h.ctx, 0);
+    ASSERT_EQ(plan.samples.size(), 1u) << c.path;
+    const CardSample& s = plan.samples[0];
+    ASSERT_TRUE(s.text) << c.path;
+    EXPECT_FALSE(plan.waiting) << c.path;
+    const float waiting_height = h.app->sample_size * 2 + 8 + 2;
+    if (c.measured) {
+      EXPECT_NE(s.rect.height(), waiting_height) << c.path;
+      EXPECT_GT(s.rect.height(), s.font_size * 0.5f) << c.path;
+    } else {
+      EXPECT_EQ(s.rect.height(), waiting_height) << c.path;
+    }
+  }
 }
 
 }  // namespace
