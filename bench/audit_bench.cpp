@@ -25,6 +25,7 @@ namespace {
 struct Folder {
   const char* name;
   std::vector<fs::path> fonts;
+  int copies = 1;  // each font copied this many times under other names
 };
 
 struct Result {
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
                   noto / "NotoKufiArabic-Regular.ttf", noto / "NotoSansArabic-Regular.ttf"}},
       {"CJK", {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
                "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"}},
+      // Three times the folder, the same largest file: the peak should not move.
+      {"CJK x3", {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                  "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"}, 3},
   };
   const fs::path base = fs::temp_directory_path() / ("vo-bench-audit-" + std::to_string(::getpid()));
   long baseline_kib = 0;
@@ -91,9 +95,12 @@ int main(int argc, char** argv) {
         missing = true;
         break;
       }
-      fs::copy_file(p, dir / p.filename(), fs::copy_options::overwrite_existing);
+      for (int c = 0; c < f.copies; ++c) {
+        const std::string name = (c ? std::to_string(c) + "-" : "") + p.filename().string();
+        fs::copy_file(p, dir / name, fs::copy_options::overwrite_existing);
+        total += fs::file_size(p);
+      }
       largest = std::max(largest, fs::file_size(p));
-      total += fs::file_size(p);
     }
     if (missing) continue;
     std::vector<double> per_face;
@@ -110,7 +117,7 @@ int main(int argc, char** argv) {
     std::sort(per_face.begin(), per_face.end());
     if (f.fonts.empty()) baseline_kib = last.peak_kib;
     auto mib = [](double kib) { return kib / 1024.0; };
-    std::printf("%-17s %6zu %6llu %10llu %12.1f %10.1f %10.1f %10.1f %10.1f\n", f.name, f.fonts.size(),
+    std::printf("%-17s %6zu %6llu %10llu %12.1f %10.1f %10.1f %10.1f %10.1f\n", f.name, f.fonts.size() * static_cast<std::size_t>(f.copies),
                 static_cast<unsigned long long>(last.faces), static_cast<unsigned long long>(last.lines),
                 per_face[per_face.size() / 2], mib(static_cast<double>(last.peak_kib)),
                 mib(static_cast<double>(last.peak_kib - baseline_kib)), static_cast<double>(largest) / 1048576.0,
