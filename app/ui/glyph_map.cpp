@@ -420,6 +420,8 @@ void GlyphMap::draw_rows(const FaceRecord& face, Lang lang, float sample_size, s
   const auto weak = ctx.style().weak_text;
   const auto text = ctx.style().text;
   bool any_hovered = false;
+  const bool rtl_grid = rtl(lang);
+  const float row_width = static_cast<float>(g.columns) * g.cell_width;
   ImGuiListClipper clipper;
   clipper.Begin(static_cast<int>(rows.size()), step);
   while (clipper.Step()) {
@@ -429,7 +431,8 @@ void GlyphMap::draw_rows(const FaceRecord& face, Lang lang, float sample_size, s
       const float width = ImGui::GetContentRegionAvail().x;
       if (row.header) {
         const float bottom = top.y + g.cell_height;
-        vo::gui::paint_at(ctx, list, 0, 2, {top.x + 3, bottom - 13},
+        // Block names are data (English), but the heading sits on the reading side.
+        vo::gui::paint_at(ctx, list, rtl_grid ? 2 : 0, 2, {rtl_grid ? top.x + row_width - 3 : top.x + 3, bottom - 13},
                           details::cat(row.block, " · ", row.count), false, font(13), weak);
         list->AddLine({top.x, bottom - 3}, {top.x + width, bottom - 3}, weak.to_u32(), 1.0f);
         ImGui::Dummy({width, g.cell_height});
@@ -437,7 +440,9 @@ void GlyphMap::draw_rows(const FaceRecord& face, Lang lang, float sample_size, s
       }
       for (std::size_t c = row.begin; c < row.end; ++c) {
         const auto [cp, glyph] = (*cells)[c];
-        const float x0 = top.x + static_cast<float>(c - row.begin) * g.cell_width;
+        // Under Arabic the cells run right to left, like every other grid of the window.
+        const float k = static_cast<float>(c - row.begin);
+        const float x0 = rtl_grid ? top.x + row_width - (k + 1) * g.cell_width + 4 : top.x + k * g.cell_width;
         const ImVec2 p0{x0, top.y};
         const ImVec2 p1{x0 + g.cell_width - 4, top.y + g.cell_height - 5};
         ImGui::SetCursorScreenPos(p0);
