@@ -4,11 +4,17 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include <imgui_internal.h>
+
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 
 #include "context_impl.h"
 #include "vo/gui/window.h"
@@ -55,7 +61,65 @@ std::optional<Key> map_key(int k) {
   }
 }
 
+// Keys whose order against typed characters matters: editing and navigation keys and anything
+// with a command modifier. Letters typed plainly and the modifiers themselves do not.
+bool ordered_key(int key, int mods) {
+  if (mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER)) return true;
+  if (key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_RIGHT_SUPER) return false;
+  return key >= GLFW_KEY_ESCAPE;
+}
+
+// What a frame drew: equal hashes on consecutive frames mean the interface has settled.
+std::uint64_t draw_data_hash(const ImDrawData* data) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, b + i, 8);
+      h = (h ^ w) * 1099511628211ull;
+      h ^= h >> 29;
+    }
+    for (; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  if (!data || !data->Valid) return h;
+  mix(&data->DisplaySize, sizeof data->DisplaySize);
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    mix(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+    mix(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+      mix(&cmd.TextureId, sizeof cmd.TextureId);
+      mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+    }
+  }
+  return h;
+}
+
+// A window that ImGui keeps hidden for a frame or two while it measures it draws nothing yet:
+// the interface has not settled while one exists.
+bool windows_still_appearing() {
+  for (const ImGuiWindow* w : GImGui->Windows)
+    if (w->Active && (w->HiddenFramesCanSkipItems > 0 || w->HiddenFramesCannotSkipItems > 0)) return true;
+  return false;
+}
+
 }  // namespace
+
+// Input as GLFW reported it, replayed to ImGui frame by frame. ImGui sees buttons and keys as
+// state, so a press and release that arrive between two frames would cancel out: each frame
+// takes at most one change of each button and key, and the rest waits for the next frames.
+struct InputEvent {
+  enum class Kind : std::uint8_t { Button, Key, Char, Scroll };
+  Kind kind = Kind::Button;
+  int code = 0;  // button, key or code point
+  int action = 0;
+  int mods = 0;
+  double x = 0, y = 0;    // cursor position when it happened, in screen coordinates
+  double dx = 0, dy = 0;  // wheel offsets
+};
 
 class WindowShell {
  public:
@@ -66,10 +130,12 @@ class WindowShell {
 
  private:
   std::expected<void, Error> open();
-  void frame();
+  bool frame();
   void shutdown();
   void install_callbacks();
   void set_icon();
+  void push_event(InputEvent e);
+  bool feed_input();
 
   static WindowShell* self(GLFWwindow* w) { return static_cast<WindowShell*>(glfwGetWindowUserPointer(w)); }
 
@@ -80,6 +146,12 @@ class WindowShell {
   std::unique_ptr<Context> ctx_;
   std::unique_ptr<App> app_;
   bool input_seen_ = true;
+  std::deque<InputEvent> events_;
+  std::array<bool, ImGuiMouseButton_COUNT> buttons_down_{};
+  std::array<bool, 512> keys_down_{};
+  std::optional<Vec2> event_pos_;  // of the last button or wheel event handed over this frame
+  bool input_left_ = false;        // the queue still holds input for the next frames
+  std::uint64_t last_hash_ = 0;    // of the last frame's draw data
   bool font_texture_made_ = false;
   float limits_scale_ = 0.0f;  // screen coordinates per point the size limits were set for
   std::chrono::steady_clock::time_point last_frame_ = std::chrono::steady_clock::now();
@@ -98,26 +170,46 @@ void WindowShell::set_icon() {
   g_last_glfw_error = before;  // a platform without window icons (Wayland) is not a failure
 }
 
+void WindowShell::push_event(InputEvent e) {
+  glfwGetCursorPos(window_, &e.x, &e.y);
+  events_.push_back(e);
+  input_seen_ = true;
+}
+
 void WindowShell::install_callbacks() {
-  // Installed before ImGui's backend, which chains to them.
+  // ImGui's backend installs none of its own: buttons, keys, characters and the wheel go
+  // through the queue; focus and pointer presence are handed on.
   glfwSetWindowUserPointer(window_, this);
   glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int, int action, int mods) {
+    self(w)->push_event({.kind = InputEvent::Kind::Key, .code = key, .action = action, .mods = mods});
+  });
+  glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned c) {
+    self(w)->push_event({.kind = InputEvent::Kind::Char, .code = static_cast<int>(c)});
+  });
+  glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int button, int action, int mods) {
+    self(w)->push_event({.kind = InputEvent::Kind::Button, .code = button, .action = action, .mods = mods});
+  });
+  glfwSetScrollCallback(window_, [](GLFWwindow* w, double dx, double dy) {
+    self(w)->push_event({.kind = InputEvent::Kind::Scroll, .dx = dx, .dy = dy});
+  });
+  glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double, double) { self(w)->input_seen_ = true; });
+  glfwSetCursorEnterCallback(window_, [](GLFWwindow* w, int entered) {
     WindowShell* s = self(w);
     s->input_seen_ = true;
-    if (action == GLFW_RELEASE) return;
-    if (action == GLFW_PRESS) s->ctx_->impl().pending_any_key = true;
-    if (auto k = map_key(key)) {
-      Modifiers m{(mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_SHIFT) != 0, (mods & GLFW_MOD_ALT) != 0,
-                  (mods & GLFW_MOD_SUPER) != 0};
-      s->ctx_->impl().pending_keys.push_back({*k, m});
-    }
+    if (s->backends_ready_) ImGui_ImplGlfw_CursorEnterCallback(w, entered);
   });
-  glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned) { self(w)->input_seen_ = true; });
-  glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int, int, int) { self(w)->input_seen_ = true; });
-  glfwSetScrollCallback(window_, [](GLFWwindow* w, double, double) { self(w)->input_seen_ = true; });
-  glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double, double) { self(w)->input_seen_ = true; });
-  glfwSetCursorEnterCallback(window_, [](GLFWwindow* w, int) { self(w)->input_seen_ = true; });
-  glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int) { self(w)->input_seen_ = true; });
+  glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int focused) {
+    WindowShell* s = self(w);
+    s->input_seen_ = true;
+    if (!focused) {
+      // Releases that happen elsewhere never arrive.
+      s->keys_down_.fill(false);
+      s->events_.erase(std::remove_if(s->events_.begin(), s->events_.end(),
+                                      [](const InputEvent& e) { return e.kind == InputEvent::Kind::Key; }),
+                       s->events_.end());
+    }
+    if (s->backends_ready_) ImGui_ImplGlfw_WindowFocusCallback(w, focused);
+  });
   glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int, int) { self(w)->input_seen_ = true; });
   glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { self(w)->input_seen_ = true; });
   glfwSetWindowContentScaleCallback(window_, [](GLFWwindow* w, float, float) { self(w)->input_seen_ = true; });
@@ -162,7 +254,7 @@ std::expected<void, Error> WindowShell::open() {
   }
   install_callbacks();
   ImGui::SetCurrentContext(im.imgui);
-  if (!ImGui_ImplGlfw_InitForOpenGL(window_, true))
+  if (!ImGui_ImplGlfw_InitForOpenGL(window_, false))
     return std::unexpected(Error{"cannot start the interface backend for the window"});
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
     ImGui_ImplGlfw_Shutdown();
@@ -172,13 +264,84 @@ std::expected<void, Error> WindowShell::open() {
   return {};
 }
 
-void WindowShell::frame() {
+// Hands queued input to ImGui and to the context's key list, in order, and leaves for the next
+// frame what this one cannot show: a second change of the same button or key, and keys that
+// edit or navigate after typed characters (or characters after them). Returns whether input
+// is left over.
+bool WindowShell::feed_input() {
+  ImGuiIO& io = ImGui::GetIO();
+  Context::Impl& im = ctx_->impl();
+  std::array<bool, ImGuiMouseButton_COUNT> button_changed{};
+  std::array<bool, 512> key_changed{};
+  bool typed = false;        // characters handed over this frame
+  bool ordered_key = false;  // editing or navigation keys handed over this frame
+  event_pos_.reset();
+  while (!events_.empty()) {
+    const InputEvent& e = events_.front();
+    switch (e.kind) {
+      case InputEvent::Kind::Button: {
+        if (e.code < 0 || e.code >= ImGuiMouseButton_COUNT) break;
+        const auto b = static_cast<std::size_t>(e.code);
+        const bool down = e.action == GLFW_PRESS;
+        if (down != buttons_down_[b]) {
+          if (button_changed[b]) return true;
+          button_changed[b] = true;
+          buttons_down_[b] = down;
+        }
+        event_pos_ = Vec2{static_cast<float>(e.x), static_cast<float>(e.y)};
+        break;
+      }
+      case InputEvent::Kind::Key: {
+        if (e.code < 0 || e.code >= static_cast<int>(keys_down_.size())) break;
+        const auto k = static_cast<std::size_t>(e.code);
+        const bool ordered = vo::gui::ordered_key(e.code, e.mods);
+        if (ordered && typed) return true;
+        if (e.action != GLFW_REPEAT) {
+          const bool down = e.action == GLFW_PRESS;
+          if (down != keys_down_[k]) {
+            if (key_changed[k]) return true;
+            key_changed[k] = true;
+            keys_down_[k] = down;
+          }
+        }
+        ordered_key = ordered_key || ordered;
+        if (e.action == GLFW_RELEASE) break;
+        if (e.action == GLFW_PRESS) im.pending_any_key = true;
+        if (auto key = map_key(e.code)) {
+          const int m = e.mods;
+          im.pending_keys.push_back({*key, Modifiers{(m & GLFW_MOD_CONTROL) != 0, (m & GLFW_MOD_SHIFT) != 0,
+                                                     (m & GLFW_MOD_ALT) != 0, (m & GLFW_MOD_SUPER) != 0}});
+        }
+        break;
+      }
+      case InputEvent::Kind::Char:
+        if (ordered_key) return true;
+        io.AddInputCharacter(static_cast<unsigned>(e.code));
+        typed = true;
+        break;
+      case InputEvent::Kind::Scroll:
+        io.MouseWheelH += static_cast<float>(e.dx);
+        io.MouseWheel += static_cast<float>(e.dy);
+        event_pos_ = Vec2{static_cast<float>(e.x), static_cast<float>(e.y)};
+        break;
+    }
+    events_.pop_front();
+  }
+  return false;
+}
+
+// Draws a frame; returns whether it differs from the one before.
+bool WindowShell::frame() {
   Context::Impl& im = ctx_->impl();
   ImGui::SetCurrentContext(im.imgui);
   int ww = 0, wh = 0, fw = 0, fh = 0;
   glfwGetWindowSize(window_, &ww, &wh);
   glfwGetFramebufferSize(window_, &fw, &fh);
-  if (ww <= 0 || wh <= 0 || fw <= 0 || fh <= 0) return;  // minimised
+  if (ww <= 0 || wh <= 0 || fw <= 0 || fh <= 0) {  // minimised: nothing to show input to
+    events_.clear();
+    input_left_ = false;
+    return false;
+  }
   float cs = 1.0f;
   glfwGetWindowContentScale(window_, &cs, nullptr);
   const float px_per_coord = static_cast<float>(fw) / ww;
@@ -205,6 +368,15 @@ void WindowShell::frame() {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
+  input_left_ = feed_input();
+  // A button or the wheel acts where the pointer was when it happened.
+  if (event_pos_) io.MousePos = *event_pos_;
+  for (std::size_t b = 0; b < buttons_down_.size(); ++b) io.MouseDown[b] = buttons_down_[b];
+  for (std::size_t k = 0; k < keys_down_.size(); ++k) io.KeysDown[k] = keys_down_[k];
+  io.KeyCtrl = keys_down_[GLFW_KEY_LEFT_CONTROL] || keys_down_[GLFW_KEY_RIGHT_CONTROL];
+  io.KeyShift = keys_down_[GLFW_KEY_LEFT_SHIFT] || keys_down_[GLFW_KEY_RIGHT_SHIFT];
+  io.KeyAlt = keys_down_[GLFW_KEY_LEFT_ALT] || keys_down_[GLFW_KEY_RIGHT_ALT];
+  io.KeySuper = keys_down_[GLFW_KEY_LEFT_SUPER] || keys_down_[GLFW_KEY_RIGHT_SUPER];
   const Vec2 size{ww / coords_per_point, wh / coords_per_point};
   io.DisplaySize = size;
   io.DisplayFramebufferScale = {fw / size.x, fh / size.y};
@@ -241,6 +413,10 @@ void WindowShell::frame() {
     im.pending_screenshots.push_back(std::move(shot));
   }
   glfwSwapBuffers(window_);
+  const std::uint64_t hash = draw_data_hash(ImGui::GetDrawData());
+  const bool changed = hash != last_hash_ || windows_still_appearing();
+  last_hash_ = hash;
+  return changed;
 }
 
 std::expected<void, Error> WindowShell::run(const AppFactory& create) {
@@ -248,7 +424,13 @@ std::expected<void, Error> WindowShell::run(const AppFactory& create) {
   app_ = create(*ctx_);
   if (!app_) return std::unexpected(Error{"the application could not be created"});
   auto& repaint = *ctx_->impl().repaint;
-  int settle_frames = 0;
+  // After input, frames are drawn until two in a row change nothing (a click that switches the
+  // language draws half of that frame in the old one; a focus request shows a frame later);
+  // after a repaint request, until one does. At most kSettleFrames of them.
+  constexpr int kSettleFrames = 60;
+  int settle = kSettleFrames;
+  int quiet = 0;
+  int quiet_needed = 2;
   bool need = true;
   while (!glfwWindowShouldClose(window_)) {
     if (need) {
@@ -260,22 +442,26 @@ std::expected<void, Error> WindowShell::run(const AppFactory& create) {
     } else {
       glfwWaitEvents();
     }
-    need = false;
+    const bool due = repaint.take_due(std::chrono::steady_clock::now());
     if (input_seen_) {
       input_seen_ = false;
-      need = true;
-      settle_frames = 2;  // ImGui settles hover and layout changes one frame later
-    } else if (settle_frames > 0) {
-      --settle_frames;
-      need = true;
+      settle = kSettleFrames;
+      quiet = 0;
+      quiet_needed = 2;
+    } else if (due && settle == 0) {
+      settle = kSettleFrames;
+      quiet = 0;
+      quiet_needed = 1;
     }
-    if (repaint.take_due(std::chrono::steady_clock::now())) need = true;
-    if (!ctx_->impl().pending_screenshots.empty() || ctx_->impl().screenshot_requested) need = true;
+    need = settle > 0 || due || input_left_ || !ctx_->impl().pending_screenshots.empty() ||
+           ctx_->impl().screenshot_requested;
     if (!need) continue;
-    frame();
+    const bool changed = frame();
     if (ctx_->close_requested()) break;
+    quiet = changed ? 0 : quiet + 1;
+    settle = quiet >= quiet_needed ? 0 : std::max(settle - 1, 0);
     // Frames that asked for more work keep the loop awake through the repaint state.
-    need = !ctx_->impl().pending_screenshots.empty();
+    need = settle > 0 || input_left_ || !ctx_->impl().pending_screenshots.empty();
   }
   return {};
 }
