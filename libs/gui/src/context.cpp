@@ -438,6 +438,14 @@ void Context::begin_frame(RawInput raw) {
 void Context::end_frame() {
   ImGui::SetCurrentContext(impl_->imgui);
   ImGui::Render();
+  impl_->last_clickables.swap(impl_->clickables);
+  impl_->clickables.clear();
+}
+
+const std::vector<Context::Clickable>& Context::clickables() const { return impl_->last_clickables; }
+
+void Context::note_clickable(std::string_view id, const Rect& rect) {
+  impl_->clickables.push_back({std::string(id), rect});
 }
 
 std::uint64_t Context::frame_number() const { return impl_->frame; }

@@ -74,6 +74,8 @@ struct Context::Impl {
   std::string clipboard;  // windowless contexts only
   std::shared_ptr<detail::RepaintState> repaint = std::make_shared<detail::RepaintState>();
   float imgui_font_ppp = 0;  // pixels per point ImGui's atlas was built for
+  std::vector<Context::Clickable> clickables;       // being collected in this frame
+  std::vector<Context::Clickable> last_clickables;  // of the last finished frame
 
   ImTextureID new_texture_id(unsigned& gl_name, int w, int h, const std::uint8_t* rgba);
   void update_texture(ImTextureID id, int w, int h, const std::uint8_t* rgba);

@@ -123,6 +123,10 @@ Response allocate(Context& ctx, Vec2 size, Sense sense, std::string_view id) {
     ScopedId scope(id);
     resp.clicked = ImGui::InvisibleButton("##vo", item);
     resp.hovered = ImGui::IsItemHovered();
+    const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
+    const Rect shown{{std::max(resp.rect.min.x, clip.Min.x), std::max(resp.rect.min.y, clip.Min.y)},
+                     {std::min(resp.rect.max.x, clip.Max.x), std::min(resp.rect.max.y, clip.Max.y)}};
+    if (shown.is_positive()) ctx.note_clickable(id, shown);
   } else {
     ImGui::Dummy(item);
   }

@@ -190,6 +190,16 @@ class Context {
   void end_frame();
   std::uint64_t frame_number() const;
 
+  // The widgets that took clicks in the last finished frame (vo::gui::allocate with
+  // Sense::Click, visible part only), by their id text, in drawing order: what drives the
+  // window from outside (tests, automation) clicks on.
+  struct Clickable {
+    std::string id;
+    Rect rect;
+  };
+  const std::vector<Clickable>& clickables() const;
+  void note_clickable(std::string_view id, const Rect& rect);
+
   // Internal: the window shell's access to the context's state.
   struct Impl;
   Impl& impl() { return *impl_; }

@@ -1,0 +1,176 @@
+// Input that arrives faster than frames are drawn, sent through the X server to a real window:
+// a press and its release between two frames still click, keys and typed characters keep their
+// order, and the window settles and sleeps afterwards.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../test_fonts.h"
+#include "vo/gui/scoped.h"
+#include "vo/gui/widgets.h"
+#include "vo/gui/window.h"
+#include "x_input.h"
+
+namespace vo::gui {
+namespace {
+
+constexpr const char* kTitle = "vo-gui-input-test";
+
+struct Outcome {
+  std::string name;
+  int clicks = 0;
+  std::string text;
+  int frames_after = 0;  // frames drawn between sending the input and the check
+};
+
+struct Case {
+  std::string name;
+  // Sends input from inside a frame, so that all of it reaches the window before the next one.
+  std::function<void(XInput&, XInput::Point button, XInput::Point field)> send;
+  // A second part sent a few frames later (slow input), or nothing.
+  std::function<void(XInput&, XInput::Point button, XInput::Point field)> later;
+};
+
+class InputApp : public App {
+ public:
+  InputApp(Context& ctx, std::vector<Case> cases, std::vector<Outcome>& out) : cases_(std::move(cases)), out_(out) {
+    ctx.set_fonts(testing::test_fonts());
+    ctx.style().body = FontId{14.0f, "mixed"};
+    ctx.style().button = FontId{14.0f, "mixed"};
+  }
+
+  void update(Context& ctx) override {
+    ++frames_;
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(ctx.input().screen_size);
+    Rect button_rect, field_rect;
+    {
+      const ScopedWindow window("input-test", nullptr, ImGuiWindowFlags_NoDecoration);
+      const Response b = button(ctx, "count", false, ButtonKind::normal(), {120, 40});
+      if (b.clicked) ++clicks_;
+      button_rect = b.rect;
+      field_rect = text_field(ctx, "field", text_, "", false, 300).rect;
+    }
+    if (!x_.ok() || case_ >= cases_.size() || frames_ > 5000) {
+      ctx.send_close_command();
+      return;
+    }
+    const auto origin = x_.window_origin(kTitle);
+    if (!origin) {
+      ctx.request_repaint_after(std::chrono::milliseconds(20));
+      return;
+    }
+    auto centre = [&](const Rect& r) {
+      return XInput::Point{origin->x + static_cast<int>(r.center().x), origin->y + static_cast<int>(r.center().y)};
+    };
+    const Case& c = cases_[case_];
+    const auto now = std::chrono::steady_clock::now();
+    switch (phase_) {
+      case Phase::Start:
+        clicks_ = 0;
+        text_.clear();
+        c.send(x_, centre(button_rect), centre(field_rect));
+        x_.sync();
+        sent_frames_ = frames_;
+        phase_ = c.later ? Phase::Later : Phase::Wait;
+        since_ = now;
+        ctx.request_repaint_after(std::chrono::milliseconds(c.later ? 150 : 600));
+        break;
+      case Phase::Later:
+        if (now - since_ < std::chrono::milliseconds(150)) break;
+        c.later(x_, centre(button_rect), centre(field_rect));
+        x_.sync();
+        phase_ = Phase::Wait;
+        since_ = now;
+        ctx.request_repaint_after(std::chrono::milliseconds(600));
+        break;
+      case Phase::Wait:
+        if (now - since_ < std::chrono::milliseconds(600)) break;
+        out_.push_back({c.name, clicks_, text_, frames_ - sent_frames_});
+        // Away from the widgets and out of the field before the next case.
+        x_.move(origin->x + 600, origin->y + 300);
+        x_.button(1, true);
+        x_.button(1, false);
+        x_.sync();
+        phase_ = Phase::Settle;
+        since_ = now;
+        ctx.request_repaint_after(std::chrono::milliseconds(200));
+        break;
+      case Phase::Settle:
+        if (now - since_ < std::chrono::milliseconds(200)) break;
+        ++case_;
+        phase_ = Phase::Start;
+        ctx.request_repaint();
+        break;
+    }
+  }
+
+ private:
+  enum class Phase { Start, Later, Wait, Settle };
+
+  std::vector<Case> cases_;
+  std::vector<Outcome>& out_;
+  XInput x_;
+  std::size_t case_ = 0;
+  Phase phase_ = Phase::Start;
+  std::chrono::steady_clock::time_point since_;
+  int frames_ = 0;
+  int sent_frames_ = 0;
+  int clicks_ = 0;
+  std::string text_;
+};
+
+TEST(WindowInput, EveryPressAndReleaseCountsInOrder) {
+  auto click_at = [](XInput& x, XInput::Point p) { x.click(p.x, p.y); };
+  const std::vector<Case> cases = {
+      {"slow click", [](XInput& x, XInput::Point b, XInput::Point) { x.move(b.x, b.y); x.button(1, true); },
+       [](XInput& x, XInput::Point, XInput::Point) { x.button(1, false); }},
+      {"click within one frame", [&](XInput& x, XInput::Point b, XInput::Point) { click_at(x, b); }, nullptr},
+      {"two clicks within one frame",
+       [&](XInput& x, XInput::Point b, XInput::Point) {
+         click_at(x, b);
+         click_at(x, b);
+       },
+       nullptr},
+      // Pressed on the button, released away from it: no click.
+      {"press on, release off",
+       [](XInput& x, XInput::Point b, XInput::Point) {
+         x.move(b.x, b.y);
+         x.button(1, true);
+         x.move(b.x + 400, b.y + 200);
+         x.button(1, false);
+       },
+       nullptr},
+      {"keys and characters in order",
+       [&](XInput& x, XInput::Point, XInput::Point f) {
+         click_at(x, f);
+         for (const char* k : {"a", "b", "BackSpace", "c", "Left", "d"}) x.tap(k);
+       },
+       nullptr},
+  };
+  std::vector<Outcome> out;
+  WindowOptions opts;
+  opts.title = kTitle;
+  opts.inner_size = {700, 400};
+  opts.min_inner_size = {200, 100};
+  auto run = run_window(opts, [&](Context& ctx) { return std::make_unique<InputApp>(ctx, cases, out); });
+  ASSERT_TRUE(run.has_value()) << run.error().message;
+  ASSERT_EQ(out.size(), cases.size());
+  const struct {
+    int clicks;
+    const char* text;
+  } expected[] = {{1, ""}, {1, ""}, {2, ""}, {0, ""}, {0, "adc"}};
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    SCOPED_TRACE(out[i].name);
+    EXPECT_EQ(out[i].clicks, expected[i].clicks);
+    EXPECT_EQ(out[i].text, expected[i].text);
+    // The window settles after the input and sleeps: a handful of frames, then the timed wake.
+    EXPECT_LT(out[i].frames_after, 40);
+  }
+}
+
+}  // namespace
+}  // namespace vo::gui

@@ -1,0 +1,468 @@
+// Random input for the program's window: for a given time, a stream drawn from a fixed seed of
+// everything a user can do — clicks fast and slow, double clicks, drags (the scroll bar's too),
+// wheel bursts, every key the window handles, typed Latin and Arabic text (very long strings,
+// bidi controls, emoji), the header (language, About), the sidebar (filters, Rescan), windows
+// opened and closed, and resizes from tiny to large — sent through the X server's XTEST
+// extension to the window with the given title. Clicks land anywhere in the window, more often
+// on the strips where the controls sit, so panels added later are covered without change.
+//
+//   random_input --pid PID [--seconds 60] [--seed N] [--title "Volmek Font"]
+//
+// Prints the seed first (a failure replays with --seed), then the events sent and the
+// program's resident memory when the input started and after it settled. Fails when the
+// program is gone before the end. Closing the window afterwards is left to the caller
+// (--close asks the window to close, as a window manager's close button does).
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  long pid = 0;
+  double seconds = 60;
+  std::uint64_t seed = 0;
+  bool seed_given = false;
+  std::string title = "Volmek Font";
+  bool close = false;
+};
+
+Window find_window(Display* d, Window w, const std::string& title) {
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    const bool match = title == name;
+    XFree(name);
+    if (match) return w;
+  }
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) found = find_window(d, children[i], title);
+  if (children) XFree(children);
+  return found;
+}
+
+long resident_kib(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+bool alive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0; }
+
+void sleep_ms(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Texts typed into the window: Latin, Arabic, digits, bidi controls, emoji, and long ones.
+const std::vector<std::u32string>& phrases() {
+  static const std::vector<std::u32string> p = {
+      U"Amiri",
+      U"Noto Sans",
+      U"\u0627\u0644\u0639\u0631\u0628\u064A\u0629",
+      U"\u062E\u0637 \u0627\u0644\u0646\u0633\u062E 2024",
+      U"lang:ar",
+      U"script:Arab",
+      U"\u202E\u0627\u0628\u062A abc\u202C",
+      U"\u2067\u0639\u0631\u0628\u064A\u2069 \u200F\u200E\u061C",
+      U"\U0001F600\U0001F3A8\U0001F468\u200D\U0001F469\u200D\U0001F467",
+      U"\u0644\u0627 \u0644\u0623 \uFEFB \u0640\u0640\u0640",
+      U"\u4E2D\u6587 \u0939\u093F\u0928\u094D\u0926\u0940 \u05E2\u05D1\u05E8\u05D9\u05EA",
+      U"\u0301\u0300\u064B\u064C",  // marks with nothing to sit on
+  };
+  return p;
+}
+
+class Driver {
+ public:
+  Driver(Display* d, Window w, std::uint64_t seed) : d_(d), w_(w), rng_(seed) {
+    XDisplayKeycodes(d_, &min_code_, &max_code_);
+    int per = 0;
+    KeySym* map = XGetKeyboardMapping(d_, static_cast<KeyCode>(min_code_), max_code_ - min_code_ + 1, &per);
+    // Key codes without symbols take the characters to type, a few at a time.
+    for (int c = min_code_; c <= max_code_ && map; ++c) {
+      bool empty = true;
+      for (int i = 0; i < per; ++i) empty = empty && map[(c - min_code_) * per + i] == NoSymbol;
+      if (empty) spare_.push_back(static_cast<KeyCode>(c));
+    }
+    if (map) XFree(map);
+    refresh_size();
+  }
+
+  long events() const { return events_; }
+  long actions() const { return actions_; }
+
+  void step() {
+    ++actions_;
+    const int pick = uniform(0, 99);
+    if (pick < 22) click(point(), 1, uniform(0, 3) == 0);
+    else if (pick < 30) double_click(point());
+    else if (pick < 33) click(point(), uniform(0, 1) ? 2 : 3, false);
+    else if (pick < 41) drag();
+    else if (pick < 50) wheel();
+    else if (pick < 64) keys();
+    else if (pick < 76) type_text();
+    else if (pick < 79) resize();
+    else if (pick < 81) focus();
+    else if (pick < 84) shortcut_to_search_and_type();
+    else idle_pointer();
+    XSync(d_, False);
+    // Mostly back to back (several in one frame), sometimes a pause.
+    const int pause = uniform(0, 9);
+    sleep_ms(pause < 6 ? 0 : pause < 9 ? uniform(5, 40) : uniform(80, 250));
+  }
+
+  void release_everything() {
+    for (int b = 1; b <= 3; ++b) XTestFakeButtonEvent(d_, static_cast<unsigned>(b), False, CurrentTime);
+    for (const char* k : {"Control_L", "Shift_L", "Alt_L"}) key(k, false);
+    XSync(d_, False);
+  }
+
+  // Back to a usable size, for the end of the run.
+  void restore_size() {
+    XResizeWindow(d_, w_, 1280, 840);
+    XSync(d_, False);
+    refresh_size();
+  }
+
+ private:
+  int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+  void refresh_size() {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(d_, w_, &a)) {
+      width_ = std::max(a.width, 1);
+      height_ = std::max(a.height, 1);
+    }
+  }
+
+  // A point in the window (window coordinates): anywhere, or on the header, the sidebars or
+  // the status bar, where the controls are.
+  std::pair<int, int> point() {
+    const int w = width_, h = height_;
+    switch (uniform(0, 5)) {
+      case 0:
+      case 1: return {uniform(0, w - 1), uniform(0, h - 1)};
+      case 2: return {uniform(0, w - 1), uniform(0, std::min(h - 1, 44))};                    // header
+      case 3: return {uniform(0, std::min(w - 1, 220)), uniform(0, h - 1)};                  // left side
+      case 4: return {uniform(std::max(0, w - 220), w - 1), uniform(0, h - 1)};              // right side
+      default: return {uniform(0, w - 1), uniform(std::max(0, h - 60), h - 1)};              // bottom
+    }
+  }
+
+  void move(std::pair<int, int> p) {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d_, w_, DefaultRootWindow(d_), p.first, p.second, &x, &y, &child);
+    XTestFakeMotionEvent(d_, -1, x, y, CurrentTime);
+    ++events_;
+  }
+
+  void button(int b, bool down) {
+    XTestFakeButtonEvent(d_, static_cast<unsigned>(b), down, CurrentTime);
+    ++events_;
+  }
+
+  void key(const char* name, bool down) {
+    const KeySym sym = XStringToKeysym(name);
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d_, sym);
+    if (!code) return;
+    XTestFakeKeyEvent(d_, code, down, CurrentTime);
+    ++events_;
+  }
+
+  void tap(const char* name) {
+    key(name, true);
+    key(name, false);
+  }
+
+  // Fast: press and release in the same batch, before the window draws again.
+  void click(std::pair<int, int> p, int b, bool slow) {
+    move(p);
+    button(b, true);
+    if (slow) {
+      XSync(d_, False);
+      sleep_ms(uniform(40, 160));
+    }
+    button(b, false);
+  }
+
+  void double_click(std::pair<int, int> p) {
+    click(p, 1, false);
+    if (uniform(0, 1)) {
+      XSync(d_, False);
+      sleep_ms(uniform(20, 120));
+    }
+    click(p, 1, false);
+  }
+
+  void drag() {
+    std::pair<int, int> from = point();
+    if (uniform(0, 2) == 0) from.first = width_ - 1 - uniform(0, 14);  // the central scroll bar
+    std::pair<int, int> to = uniform(0, 1) ? point() : std::pair<int, int>{from.first, uniform(0, height_ - 1)};
+    move(from);
+    button(1, true);
+    const int steps = uniform(1, 12);
+    for (int i = 1; i <= steps; ++i) {
+      move({from.first + (to.first - from.first) * i / steps, from.second + (to.second - from.second) * i / steps});
+      if (uniform(0, 1)) {
+        XSync(d_, False);
+        sleep_ms(uniform(1, 20));
+      }
+    }
+    button(1, false);
+  }
+
+  void wheel() {
+    move(point());
+    const bool sideways = uniform(0, 5) == 0;
+    if (sideways) key("Shift_L", true);
+    const int b = uniform(0, 1) ? 4 : 5;
+    const int n = uniform(1, 25);
+    for (int i = 0; i < n; ++i) {
+      button(b, true);
+      button(b, false);
+    }
+    if (sideways) key("Shift_L", false);
+  }
+
+  void keys() {
+    static const char* const handled[] = {
+        "Left", "Right", "Up", "Down", "Return", "KP_Enter", "space", "Escape", "Tab", "BackSpace", "Delete",
+        "Home", "End", "Prior", "Next", "Insert", "F1", "F5", "F10", "a", "z", "1", "Menu",
+    };
+    const int n = uniform(1, 8);
+    const bool ctrl = uniform(0, 4) == 0;
+    const bool shift = uniform(0, 4) == 0;
+    if (ctrl) key("Control_L", true);
+    if (shift) key("Shift_L", true);
+    for (int i = 0; i < n; ++i) {
+      if (ctrl && uniform(0, 1)) {
+        static const char* const combos[] = {"a", "c", "v", "x", "z", "y", "f", "w", "q"};
+        const char* k = combos[uniform(0, 8)];
+        if (std::strcmp(k, "q") == 0 || std::strcmp(k, "w") == 0) k = "f";  // never ask the window to quit
+        tap(k);
+      } else {
+        tap(handled[uniform(0, static_cast<int>(std::size(handled)) - 1)]);
+      }
+    }
+    if (shift) key("Shift_L", false);
+    if (ctrl) key("Control_L", false);
+  }
+
+  // Types the characters through key codes remapped for the purpose, as input methods do.
+  void type(const std::u32string& text) {
+    if (spare_.empty()) return;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      const std::size_t n = std::min(spare_.size(), text.size() - i);
+      std::vector<KeySym> syms(n * 2);
+      for (std::size_t k = 0; k < n; ++k) {
+        const char32_t c = text[i + k];
+        const KeySym s = c < 0x80 ? static_cast<KeySym>(c) : static_cast<KeySym>(0x01000000 | c);
+        syms[k * 2] = syms[k * 2 + 1] = s;
+      }
+      // The spare codes are consecutive only by luck: map them one by one.
+      for (std::size_t k = 0; k < n; ++k) XChangeKeyboardMapping(d_, spare_[k], 2, &syms[k * 2], 1);
+      XSync(d_, False);
+      sleep_ms(5);  // the window reads the new mapping first
+      for (std::size_t k = 0; k < n; ++k) {
+        XTestFakeKeyEvent(d_, spare_[k], True, CurrentTime);
+        XTestFakeKeyEvent(d_, spare_[k], False, CurrentTime);
+        events_ += 2;
+      }
+      XSync(d_, False);
+      sleep_ms(uniform(0, 1) ? 0 : 10);
+      i += n;
+    }
+  }
+
+  void type_text() {
+    const auto& p = phrases();
+    std::u32string text = p[static_cast<std::size_t>(uniform(0, static_cast<int>(p.size()) - 1))];
+    if (uniform(0, 5) == 0) {  // very long
+      const int repeat = uniform(20, 120);
+      std::u32string longer;
+      for (int r = 0; r < repeat; ++r) longer += p[static_cast<std::size_t>(uniform(0, static_cast<int>(p.size()) - 1))] + U" ";
+      text = longer;
+    }
+    type(text);
+  }
+
+  void shortcut_to_search_and_type() {
+    key("Control_L", true);
+    tap("f");
+    key("Control_L", false);
+    type_text();
+    if (uniform(0, 1)) tap("Escape");
+  }
+
+  void resize() {
+    static const int sizes[][2] = {{1, 1}, {20, 15}, {120, 80}, {400, 300}, {760, 520}, {1280, 840}, {1900, 1150}};
+    int w = 0, h = 0;
+    if (uniform(0, 2) == 0) {
+      w = uniform(1, 1900);
+      h = uniform(1, 1150);
+    } else {
+      const auto& s = sizes[uniform(0, static_cast<int>(std::size(sizes)) - 1)];
+      w = s[0];
+      h = s[1];
+    }
+    XResizeWindow(d_, w_, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    ++events_;
+    XSync(d_, False);
+    sleep_ms(uniform(0, 60));
+    refresh_size();
+    // Tiny sizes make every other action miss: come back soon.
+    if (width_ < 300 || height_ < 200) {
+      for (int i = 0; i < 5; ++i) {
+        click(point(), 1, false);
+        wheel();
+      }
+      XResizeWindow(d_, w_, 1280, 840);
+      ++events_;
+      XSync(d_, False);
+      refresh_size();
+    }
+  }
+
+  void focus() {
+    if (uniform(0, 1)) XSetInputFocus(d_, w_, RevertToParent, CurrentTime);
+    else XSetInputFocus(d_, PointerRoot, RevertToParent, CurrentTime);
+    ++events_;
+  }
+
+  void idle_pointer() {
+    const int n = uniform(1, 10);
+    for (int i = 0; i < n; ++i) move(point());
+  }
+
+  Display* d_;
+  Window w_;
+  std::mt19937_64 rng_;
+  std::vector<KeyCode> spare_;
+  int min_code_ = 8, max_code_ = 255;
+  int width_ = 1, height_ = 1;
+  long events_ = 0;
+  long actions_ = 0;
+};
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (a == "--pid") {
+      const char* v = value();
+      if (!v) return false;
+      o.pid = std::strtol(v, nullptr, 10);
+    } else if (a == "--seconds") {
+      const char* v = value();
+      if (!v) return false;
+      o.seconds = std::strtod(v, nullptr);
+    } else if (a == "--seed") {
+      const char* v = value();
+      if (!v) return false;
+      o.seed = std::strtoull(v, nullptr, 10);
+      o.seed_given = true;
+    } else if (a == "--title") {
+      const char* v = value();
+      if (!v) return false;
+      o.title = v;
+    } else if (a == "--close") {
+      o.close = true;
+    } else {
+      return false;
+    }
+  }
+  return o.pid > 0;
+}
+
+// What a window manager's close button sends.
+void ask_to_close(Display* d, Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XSync(d, False);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) {
+    std::fprintf(stderr, "usage: random_input --pid PID [--seconds S] [--seed N] [--title T] [--close]\n");
+    return 2;
+  }
+  if (!o.seed_given) o.seed = std::random_device{}() ^ static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
+  std::printf("random_input seed=%llu seconds=%g\n", static_cast<unsigned long long>(o.seed), o.seconds);
+  std::fflush(stdout);
+
+  Display* d = XOpenDisplay(nullptr);
+  int ev = 0, er = 0, ma = 0, mi = 0;
+  if (!d || !XTestQueryExtension(d, &ev, &er, &ma, &mi)) {
+    std::fprintf(stderr, "random_input: no X display with XTEST\n");
+    return 2;
+  }
+  Window w = 0;
+  for (int i = 0; i < 600 && !w; ++i) {
+    w = find_window(d, DefaultRootWindow(d), o.title);
+    if (!w) sleep_ms(100);
+  }
+  if (!w) {
+    std::fprintf(stderr, "random_input: no window titled \"%s\"\n", o.title.c_str());
+    return 1;
+  }
+  sleep_ms(2000);  // settled after start-up
+  const long start_kib = resident_kib(o.pid);
+
+  Driver driver(d, w, o.seed);
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+  bool lost = false;
+  while (Clock::now() < end) {
+    driver.step();
+    if (driver.actions() % 25 == 0 && !alive(o.pid)) {
+      lost = true;
+      break;
+    }
+  }
+  if (!lost) {
+    driver.release_everything();
+    driver.restore_size();
+    sleep_ms(5000);  // settled after the input
+    lost = !alive(o.pid);
+  }
+  const long end_kib = lost ? -1 : resident_kib(o.pid);
+  std::printf("random_input actions=%ld events=%ld rss_start_kib=%ld rss_end_kib=%ld\n", driver.actions(),
+              driver.events(), start_kib, end_kib);
+  if (lost) {
+    std::printf("random_input: the program ended during the input (seed=%llu, after %ld actions)\n",
+                static_cast<unsigned long long>(o.seed), driver.actions());
+    return 1;
+  }
+  if (o.close) ask_to_close(d, w);
+  XCloseDisplay(d);
+  return 0;
+}
