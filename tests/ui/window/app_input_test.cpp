@@ -60,7 +60,7 @@ class Harness : public vo::gui::App {
     if (!x_.ok()) return finish(ctx, "no XTEST");
     switch (step_) {
       case Step::WaitForLibrary:
-        if (!app_->rescanning && app_->profile_ready) {
+        if (!app_->rescanning && app_->profile_ready && !app_->splash) {  // the splash screen has gone
           // The window may not be on the screen yet in the first frames.
           if (!click(ctx, "\u0627\u0644\u0639\u0631\u0628\u064A\u0629")) {
             if (++attempts_ > 100) return finish(ctx, "no language button");
