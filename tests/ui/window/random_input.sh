@@ -25,9 +25,13 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan-system.supp:${LSAN_OPTIONS:-}"
+# Mesa unloads its driver before the leak check runs, which then can neither name nor suppress
+# the driver's own allocations: keep it loaded in the program.
+preload=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -1)
 
 run() {
-  VOFONT_DATA_DIR="$tmp/data" VOFONT_TRACE_STARTUP=1 "$vofont" > "$tmp/out" 2> "$tmp/err" &
+  LD_PRELOAD="$preload${LD_PRELOAD:+:$LD_PRELOAD}" VOFONT_DATA_DIR="$tmp/data" VOFONT_TRACE_STARTUP=1 \
+    "$vofont" > "$tmp/out" 2> "$tmp/err" &
   local pid=$!
   for _ in $(seq 1 1200); do
     grep -q '^VOFONT_LIBRARY ' "$tmp/err" && break
