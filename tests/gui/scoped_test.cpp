@@ -198,3 +198,26 @@ TEST(ScopedTest, RowEndsAtScopeExit) {
 
 }  // namespace
 }  // namespace vo::gui
+
+namespace vo::gui {
+namespace {
+
+// A broken pair stops the program where it happened, in every build type: ImGui's checks in
+// the header code compiled here (NDEBUG or not) and those inside the library.
+TEST(ImGuiChecksDeathTest, StayOnInEveryBuildType) {
+  EXPECT_DEATH(
+      {
+        ImVector<int> empty;
+        (void)empty.back();
+      },
+      "ImGui check failed");
+  EXPECT_DEATH(
+      {
+        Context ctx;
+        ctx.run_frame([](Context&) { ImGui::PopStyleColor(); });
+      },
+      "");
+}
+
+}  // namespace
+}  // namespace vo::gui
