@@ -11,7 +11,7 @@
 
 #include "vo/fontindex/coverage.h"
 #include "vo/fontindex/parser.h"
-#include "vo/fontindex/record_wire.h"
+#include "vo/fontcache/record_wire.h"
 #include "vo/fontindex/sfnt.h"
 
 namespace fi = vo::fontindex;
@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
         (void)fi::coverage::languages(*set, budget);
       }
       auto t1 = Clock::now();
-      auto text = fi::write_record(f.record);
+      auto text = vo::fontcache::write_record(f.record);
       auto t2 = Clock::now();
-      auto back = fi::read_record(*text);
+      auto back = vo::fontcache::read_record(*text);
       auto t3 = Clock::now();
       if (!back) std::fprintf(stderr, "round trip failed: %s\n", back.error().message().c_str());
       coverage_s += std::chrono::duration<double>(t1 - t0).count();

@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "library/index_cache.h"
+#include "vo/fontcache/cache.h"
 #include "commands/scan_cmd.h"
 #include "library/worker.h"
 
@@ -116,10 +116,10 @@ int main(int argc, char** argv) {
   // about 170 JSON nodes, so 20,000 of them pass the node limit and the load refuses them at the
   // pre-scan; the largest synthetic cache within the limit is loaded as well.
   auto synthetic = [](int count) {
-    vofont::CacheFiles files;
+    vo::fontcache::CacheFiles files;
     for (int i = 0; i < count; ++i) {
       const fs::path p = "/synthetic/font-" + std::to_string(i) + ".ttf";
-      vofont::CachedFile f;
+      vo::fontcache::CachedFile f;
       vo::fontindex::FaceRecord r;
       r.id.sha256[0] = static_cast<std::uint8_t>(i);
       r.id.sha256[1] = static_cast<std::uint8_t>(i >> 8);
@@ -130,23 +130,23 @@ int main(int argc, char** argv) {
       f.faces = {r};
       f.stamp.size = 1000;
       f.partial_missing.resize(1);
-      f.encoded_size = vofont::entry_encoded_size(f).value_or(0);
+      f.encoded_size = vo::fontcache::entry_encoded_size(f).value_or(0);
       files.emplace(p, std::move(f));
     }
-    return vofont::encode_cache(files).value_or(std::string());
+    return vo::fontcache::encode_cache(files).value_or(std::string());
   };
   auto load_synthetic = [](const std::string& text) {
     const auto t = Clock::now();
-    auto loaded = vofont::load_cache_text(text);
-    std::cout << "synthetic cache: " << text.size() << " bytes, " << vofont::count_json_nodes(text)
+    auto loaded = vo::fontcache::load_cache_text(text);
+    std::cout << "synthetic cache: " << text.size() << " bytes, " << vo::fontcache::count_json_nodes(text)
               << " nodes, " << loaded.files.size() << " files loaded in " << ms_since(t) << " ms"
               << (loaded.warning ? ", warning: " + *loaded.warning : std::string()) << "\n";
   };
   const std::string full = synthetic(20'000);
   load_synthetic(full);
-  const std::uint64_t nodes = vofont::count_json_nodes(full);
-  if (nodes > vofont::kCacheNodeLimit)
-    load_synthetic(synthetic(static_cast<int>(20'000 * (vofont::kCacheNodeLimit - 1'000) / nodes)));
+  const std::uint64_t nodes = vo::fontcache::count_json_nodes(full);
+  if (nodes > vo::fontcache::kCacheNodeLimit)
+    load_synthetic(synthetic(static_cast<int>(20'000 * (vo::fontcache::kCacheNodeLimit - 1'000) / nodes)));
   fs::remove_all(tmp);
   return 0;
 }

@@ -14,7 +14,7 @@
 
 #include "vo/fontindex/parser.h"
 #include "vo/fontindex/index.h"
-#include "vo/fontindex/record_wire.h"
+#include "vo/fontcache/record_wire.h"
 
 namespace vofont {
 
@@ -59,7 +59,7 @@ FileResult index_file(const fs::path& path) {
     return r;
   }
   for (const auto& face : *faces) {
-    auto j = fi::record_to_json(face);
+    auto j = vo::fontcache::record_to_json(face);
     if (!j) {
       skip(j.error().message());
       return r;

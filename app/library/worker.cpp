@@ -65,47 +65,14 @@ SkipReason reason_for(const CachedFile& entry, std::uint64_t max_file_bytes) {
                                            : SkipReason::invalid_font();
 }
 
-// The full missing-exemplar lists of every face whose capped list may hide more. All or
-// nothing: on any failure the records keep their capped lists.
-std::vector<PartialMissing> complete_partial_lists(std::span<const std::uint8_t> bytes,
-                                                   std::vector<FaceRecord>& faces,
-                                                   const vo::fontindex::Limits& limits) {
+// The entry's record of the full missing lists: those longer than a record carries.
+std::vector<PartialMissing> partial_missing_of(const std::vector<FaceRecord>& faces) {
   std::vector<PartialMissing> partial(faces.size());
-  std::vector<std::vector<std::pair<std::size_t, std::vector<char32_t>>>> replacements(faces.size());
-  for (std::size_t i = 0; i < faces.size(); ++i) {
-    FaceRecord& face = faces[i];
-    bool needed = false;
-    for (const auto& lang : face.languages)
-      needed = needed || (lang.grade == Grade::Partial && lang.missing.size() >= kCompletePartialAt);
-    if (!needed) continue;
-    auto font = vo::fontindex::Font::open(bytes, face.id.index);
-    if (!font) return std::vector<PartialMissing>(faces.size());
-    auto cmap_table = font->table("cmap");
-    if (!cmap_table) return std::vector<PartialMissing>(faces.size());
-    auto selected = vo::fontindex::preferred_cmap(*cmap_table);
-    auto budget = vo::fontindex::Budget::create(limits);
-    if (!selected || !budget) return std::vector<PartialMissing>(faces.size());
-    auto set = vo::fontindex::coverage::cmap(*cmap_table, *selected, face.glyph_count, *budget);
-    if (!set) return std::vector<PartialMissing>(faces.size());
-    for (std::size_t l = 0; l < face.languages.size(); ++l) {
-      const auto& lang = face.languages[l];
-      if (lang.grade != Grade::Partial || lang.missing.size() < kCompletePartialAt) continue;
-      const auto* exemplar = vo::langs::get_exemplar(lang.code);
-      if (exemplar == nullptr) return std::vector<PartialMissing>(faces.size());
-      std::vector<char32_t> full;
-      for (char32_t c : exemplar->chars)
-        if (!set->has(c)) full.push_back(c);
-      replacements[i].emplace_back(l, std::move(full));
-    }
-  }
-  for (std::size_t i = 0; i < faces.size(); ++i) {
-    for (auto& [l, full] : replacements[i]) {
-      auto& lang = faces[i].languages[l];
-      if (full.size() > kCompletePartialAt)
-        partial[i].emplace_back(lang.code, vo::base::to_utf8(std::u32string(full.begin(), full.end())));
-      lang.missing = std::move(full);
-    }
-  }
+  for (std::size_t i = 0; i < faces.size(); ++i)
+    for (const auto& lang : faces[i].languages)
+      if (lang.grade == Grade::Partial && lang.missing.size() > vo::fontindex::kMaxMissingChars)
+        partial[i].emplace_back(lang.code,
+                                vo::base::to_utf8(std::u32string(lang.missing.begin(), lang.missing.end())));
   return partial;
 }
 
@@ -266,8 +233,8 @@ void Scan::run() {
   std::optional<std::string> cache_warning;
   bool cache_file_missing = false;
   if (data_dir_) {
-    cache_file_missing = !fs::exists(fs::symlink_status(*data_dir_ / storage::kFontIndexFile));
-    CacheLoad load = load_cache(*data_dir_);
+    cache_file_missing = !fs::exists(fs::symlink_status(*data_dir_ / vo::fontcache::kCacheFileName));
+    CacheLoad load = vo::fontcache::load_cache(*data_dir_);
     old = std::move(load.files);
     cache_warning = std::move(load.warning);
   }
@@ -278,7 +245,7 @@ void Scan::run() {
     SkippedFiles skipped;
     for (const auto& [path, entry] : old) {
       if (!under_roots(path)) continue;
-      auto stamp = read_stamp(path);
+      auto stamp = vo::fontcache::read_stamp(path);
       if (!stamp || *stamp != entry.stamp) continue;
       if (entry.faces.empty())
         skipped.files.push_back({reason_for(entry, limits.max_file_bytes), path, entry.stamp.size});
@@ -309,7 +276,7 @@ void Scan::run() {
   bool loop_progress_sent = false;
   std::uint64_t new_faces = 0;
   std::uint64_t cache_bytes = 1'024;
-  std::uint64_t cache_nodes = kCacheFrameNodes;
+  std::uint64_t cache_nodes = vo::fontcache::kCacheFrameNodes;
   std::uint64_t done = 0;
   for (const fs::path& path : w.files) {
     if (w.out_of_time()) {
@@ -320,7 +287,7 @@ void Scan::run() {
     ++done;
     std::optional<CachedFile> entry;
     bool parsed = false;
-    if (auto stamp = read_stamp(path); !stamp) {
+    if (auto stamp = vo::fontcache::read_stamp(path); !stamp) {
       ++w.skipped;
     } else if (auto it = old.find(path); it != old.end() && it->second.stamp == *stamp) {
       visited.insert(path);
@@ -337,20 +304,22 @@ void Scan::run() {
         auto bytes = vo::fontindex::read_bounded(path, limits);
         if (bytes) {
           auto faces = vo::fontindex::parse_font(*bytes, path, limits);
-          auto again = read_stamp(path);
+          auto again = vo::fontcache::read_stamp(path);
           if (faces && again && *again == *stamp) {
-            entry->partial_missing = complete_partial_lists(*bytes, *faces, limits);
+            // On failure the records keep their cut lists.
+            (void)vo::fontindex::coverage::complete_missing(*bytes, *faces, limits);
+            entry->partial_missing = partial_missing_of(*faces);
             entry->faces = std::move(*faces);
           }
         }
       }
       if (entry->faces.empty()) entry->partial_missing.clear();
-      if (!measure_entry(*entry)) entry->encoded_size = kMaxCacheBytes;
+      if (!vo::fontcache::measure_entry(*entry)) entry->encoded_size = kMaxCacheBytes;
     }
 
     if (entry) {
       const std::uint64_t cost = entry->encoded_size + 6 * path.native().size() + 16;
-      const std::uint64_t node_cost = entry->nodes + kCacheNodesPerFile;
+      const std::uint64_t node_cost = entry->nodes + vo::fontcache::kCacheNodesPerFile;
       if (new_faces + entry->faces.size() > kMaxCachedFaces || cache_bytes + cost > kMaxCacheBytes) {
         changed = changed || parsed;
         ++w.skipped;
@@ -395,7 +364,7 @@ void Scan::run() {
 
   // 9. Save.
   std::optional<std::string> save_warning;
-  if (changed && data_dir_) save_warning = save_cache(*data_dir_, fresh);
+  if (changed && data_dir_) save_warning = vo::fontcache::save_cache(*data_dir_, fresh);
 
   // 10. Finish.
   std::optional<std::string> warning;

@@ -14,12 +14,19 @@
 #include <variant>
 #include <vector>
 
-#include "library/index_cache.h"
+#include "vo/fontcache/cache.h"
 #include "vo/base/channel.h"
 #include "vo/fontindex/model.h"
 #include "vo/langs/profile.h"
 
 namespace vofont {
+
+// The cache types the scan works with.
+using vo::fontcache::CachedFile;
+using vo::fontcache::CacheFiles;
+using vo::fontcache::CacheLoad;
+using vo::fontcache::PartialMissing;
+using vo::fontcache::Stamp;
 
 struct SkipReason {
   enum class Kind : std::uint8_t { TooLarge, InvalidFont };
@@ -87,7 +94,6 @@ inline constexpr std::uint64_t kMaxFontFiles = 20'000;
 inline constexpr std::uint64_t kMaxPathMemory = 8'388'608;  // 4 bytes counted per path byte
 inline constexpr std::uint64_t kMaxCachedFaces = 20'000;
 inline constexpr std::uint64_t kMaxCacheBytes = 33'554'432;
-inline constexpr std::size_t kCompletePartialAt = 32;  // missing lists this long may be capped
 
 inline constexpr const char* kLimitWarning =
     "The font scan reached its time, count, or metadata limit; some fonts were skipped";
@@ -103,7 +109,7 @@ struct ScanConfig {
   std::optional<std::string> font_dirs;  // ":"-separated extra folders, as VOFONT_FONT_DIRS
   // JSON nodes the new cache file may hold: what its next load accepts. Entries past it stay
   // in the library but are not written.
-  std::uint64_t cache_node_budget = kCacheNodeLimit;
+  std::uint64_t cache_node_budget = vo::fontcache::kCacheNodeLimit;
   static ScanConfig from_environment();
 };
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "vo/fontindex/parser.h"
-#include "vo/fontindex/record_wire.h"
+#include "vo/fontcache/record_wire.h"
 
 namespace vo::fontindex {
 namespace {
@@ -37,12 +37,12 @@ std::vector<std::string> tags_of(const FaceRecord& f) {
 // Every record survives its JSON form byte for byte.
 void expect_round_trip(const std::vector<FaceRecord>& faces) {
   for (const auto& f : faces) {
-    auto text = write_record(f);
+    auto text = vo::fontcache::write_record(f);
     ASSERT_TRUE(text.has_value()) << text.error().message();
-    auto back = read_record(*text);
+    auto back = vo::fontcache::read_record(*text);
     ASSERT_TRUE(back.has_value()) << back.error().message();
     EXPECT_EQ(*back, f);
-    EXPECT_EQ(write_record(*back).value(), *text);
+    EXPECT_EQ(vo::fontcache::write_record(*back).value(), *text);
   }
 }
 

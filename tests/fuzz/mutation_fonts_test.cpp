@@ -13,7 +13,7 @@
 #include "font_damage.h"
 #include "targets/fuzz_check.h"
 #include "vo/fontindex/parser.h"
-#include "vo/fontindex/record_wire.h"
+#include "vo/fontcache/record_wire.h"
 
 namespace {
 
@@ -36,12 +36,12 @@ bool expect_sound(const Bytes& bytes, const std::string& what) {
   EXPECT_FALSE(faces->empty()) << what;
   for (const FaceRecord& rec : *faces) {
     EXPECT_EQ(rec.file_size, bytes.size()) << what;
-    auto text = vo::fontindex::write_record(rec);
+    auto text = vo::fontcache::write_record(rec);
     if (!text) {
       ADD_FAILURE() << what << ": " << text.error().message();
       continue;
     }
-    auto back = vo::fontindex::read_record(*text);
+    auto back = vo::fontcache::read_record(*text);
     if (!back) {
       ADD_FAILURE() << what << ": " << back.error().message();
       continue;

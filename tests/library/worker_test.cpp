@@ -208,8 +208,8 @@ TEST_F(Worker, EntriesPastTheNodeBudgetStayInTheLibrary) {
   vofont::CachedFile probe;
   probe.faces = vo::fontindex::parse_font_file(fonts_ / "a.ttf").value();
   probe.partial_missing.resize(probe.faces.size());
-  ASSERT_TRUE(vofont::measure_entry(probe));
-  c.cache_node_budget = vofont::kCacheFrameNodes + probe.nodes + vofont::kCacheNodesPerFile;
+  ASSERT_TRUE(vo::fontcache::measure_entry(probe));
+  c.cache_node_budget = vo::fontcache::kCacheFrameNodes + probe.nodes + vo::fontcache::kCacheNodesPerFile;
 
   ino_t first_inode = 0;
   for (int run = 0; run < 2; ++run) {
@@ -226,7 +226,7 @@ TEST_F(Worker, EntriesPastTheNodeBudgetStayInTheLibrary) {
     std::ifstream(data_ / "font-index.json") >> doc;
     EXPECT_EQ(doc["files"].size(), 1u);
     EXPECT_TRUE(doc["files"].contains((fonts_ / "a.ttf").string()));
-    const auto& loaded = vofont::load_cache(data_);
+    const auto& loaded = vo::fontcache::load_cache(data_);
     EXPECT_EQ(loaded.warning, std::nullopt) << "what was written loads";
     struct stat sb{};
     ASSERT_EQ(::stat((data_ / "font-index.json").c_str(), &sb), 0);

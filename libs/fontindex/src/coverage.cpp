@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <bit>
 
-#include "vo/fontindex/names_wire.h"
 #include "vo/fontindex/probes.h"
+#include "vo/fontindex/sfnt.h"
+#include "vo/langs/catalogue.h"
 
 namespace vo::fontindex {
 
@@ -195,4 +196,39 @@ Result<std::vector<LanguageSupport>> languages(const CoverageSet& set, Budget& b
 }
 
 }  // namespace coverage
+Status coverage::complete_missing(std::span<const std::uint8_t> bytes, std::vector<FaceRecord>& faces,
+                                 const Limits& limits) {
+  auto cut = [](const LanguageSupport& l) {
+    return l.grade == Grade::Partial && l.missing.size() >= kMaxMissingChars;
+  };
+  std::vector<std::vector<std::pair<std::size_t, std::vector<char32_t>>>> full_lists(faces.size());
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const FaceRecord& face = faces[i];
+    if (std::none_of(face.languages.begin(), face.languages.end(), cut)) continue;
+    auto font = Font::open(bytes, face.id.index);
+    if (!font) return std::unexpected(font.error());
+    auto cmap_table = font->table("cmap");
+    if (!cmap_table) return malformed("missing required table");
+    auto selected = preferred_cmap(*cmap_table);
+    if (!selected) return malformed("no supported cmap");
+    auto budget = Budget::create(limits);
+    if (!budget) return std::unexpected(budget.error());
+    auto set = cmap(*cmap_table, *selected, face.glyph_count, *budget);
+    if (!set) return std::unexpected(set.error());
+    for (std::size_t l = 0; l < face.languages.size(); ++l) {
+      const auto& lang = face.languages[l];
+      if (!cut(lang)) continue;
+      const auto* exemplar = vo::langs::get_exemplar(lang.code);
+      if (exemplar == nullptr) return malformed("language without exemplars");
+      std::vector<char32_t> full;
+      for (char32_t c : exemplar->chars)
+        if (!set->has(c)) full.push_back(c);
+      full_lists[i].emplace_back(l, std::move(full));
+    }
+  }
+  for (std::size_t i = 0; i < faces.size(); ++i)
+    for (auto& [l, full] : full_lists[i]) faces[i].languages[l].missing = std::move(full);
+  return {};
+}
+
 }  // namespace vo::fontindex

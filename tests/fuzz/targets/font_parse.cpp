@@ -6,9 +6,10 @@
 
 #include "fuzz_check.h"
 #include "vo/fontindex/parser.h"
-#include "vo/fontindex/record_wire.h"
+#include "vo/fontcache/record_wire.h"
 
 using namespace vo::fontindex;
+using namespace vo::fontcache;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

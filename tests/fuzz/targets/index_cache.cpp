@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "library/index_cache.h"
+#include "vo/fontcache/cache.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ bool known_warning(const std::string& w) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  vofont::CacheLoad load = vofont::load_cache_text(text);
+  vo::fontcache::CacheLoad load = vo::fontcache::load_cache_text(text);
   if (load.warning) {
     vo::fuzz::check(known_warning(*load.warning), "cache warning is a fixed text",
                     *load.warning);
@@ -54,13 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       vo::fuzz::check(face.path == path, "face path is its file key");
     }
   }
-  vo::fuzz::check(load.files.size() <= vofont::kCacheFileLimit && faces <= vofont::kCacheFaceLimit,
+  vo::fuzz::check(load.files.size() <= vo::fontcache::kCacheFileLimit && faces <= vo::fontcache::kCacheFaceLimit,
                   "file and face counts within their limits");
   if (load.files.empty()) return 0;
 
-  auto encoded = vofont::encode_cache(load.files);
+  auto encoded = vo::fontcache::encode_cache(load.files);
   if (!encoded) vo::fuzz::fail("a loaded cache can be encoded", encoded.error());
-  vofont::CacheLoad again = vofont::load_cache_text(*encoded);
+  vo::fontcache::CacheLoad again = vo::fontcache::load_cache_text(*encoded);
   if (again.warning) vo::fuzz::fail("an encoded cache loads again", *again.warning);
   vo::fuzz::check(again.files == load.files, "a cache loads back unchanged");
   return 0;

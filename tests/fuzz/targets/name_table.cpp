@@ -9,9 +9,10 @@
 #include "fuzz_check.h"
 #include "vo/base/utf8.h"
 #include "vo/fontindex/names.h"
-#include "vo/fontindex/names_wire.h"
+#include "vo/fontcache/names_wire.h"
 
 using namespace vo::fontindex;
+using namespace vo::fontcache;
 
 namespace {
 

@@ -5,10 +5,11 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "vo/fontindex/names_wire.h"
-#include "vo/fontindex/record_wire.h"
+#include "vo/fontcache/names_wire.h"
+#include "vo/fontcache/record_wire.h"
 
 using namespace vo::fontindex;
+using namespace vo::fontcache;
 using nlohmann::ordered_json;
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "library/index_cache.h"
+#include "vo/fontcache/cache.h"
 #include "vo/fontindex/parser.h"
-#include "vo/fontindex/record_wire.h"
+#include "vo/fontcache/record_wire.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path out(argv[1]);
-  vofont::CacheFiles files;
+  vo::fontcache::CacheFiles files;
   for (int i = 2; i < argc; ++i) {
     const fs::path font(argv[i]);
     std::ifstream in(font, std::ios::binary);
@@ -46,20 +46,20 @@ int main(int argc, char** argv) {
       continue;
     }
     for (const auto& rec : *faces) {
-      auto text = vo::fontindex::write_record(rec);
+      auto text = vo::fontcache::write_record(rec);
       if (!text) return 1;
       write_text(out / "record_json" /
                      (font.filename().string() + "." + std::to_string(rec.id.index) + ".json"),
                  *text);
     }
-    vofont::CachedFile entry;
+    vo::fontcache::CachedFile entry;
     entry.stamp = {bytes.size(), 1'700'000'000, 5};
     entry.faces = *faces;
     entry.partial_missing.resize(faces->size());
-    entry.encoded_size = vofont::entry_encoded_size(entry).value_or(0);
+    entry.encoded_size = vo::fontcache::entry_encoded_size(entry).value_or(0);
     files.emplace(key, std::move(entry));
   }
-  auto cache = vofont::encode_cache(files);
+  auto cache = vo::fontcache::encode_cache(files);
   if (!cache) {
     std::fprintf(stderr, "cannot encode: %s\n", cache.error().c_str());
     return 1;

@@ -12,6 +12,9 @@
 
 namespace vo::fontindex {
 
+// Most missing characters a Partial language entry of a record lists; longer lists are cut.
+inline constexpr std::size_t kMaxMissingChars = 32;
+
 // Bit c set when the face maps code point c to a real glyph; spans the probe registry's
 // word count (U+0000 to U+D7BF with the built-in data).
 class CoverageSet {
@@ -54,6 +57,12 @@ Result<std::vector<ScriptCoverage>> scripts(const CoverageSet& set, Budget& budg
 // All catalogue languages, in catalogue order; a Partial entry lists up to 32 missing
 // exemplar characters in ascending order.
 Result<std::vector<LanguageSupport>> languages(const CoverageSet& set, Budget& budget);
+
+// Gives every Partial language whose list was cut (kMaxMissingChars or more characters) its
+// full list of missing exemplar characters, measured again from the file's bytes. All or
+// nothing: on any failure every record keeps its cut lists.
+Status complete_missing(std::span<const std::uint8_t> bytes, std::vector<FaceRecord>& faces,
+                        const Limits& limits);
 
 }  // namespace coverage
 }  // namespace vo::fontindex

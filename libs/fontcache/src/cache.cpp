@@ -1,4 +1,4 @@
-#include "library/index_cache.h"
+#include "vo/fontcache/cache.h"
 
 #include <sys/stat.h>
 
@@ -9,13 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "library/cache_reader.h"
+#include "vo/fontcache/cache_reader.h"
 #include "vo/base/utf8.h"
 #include "vo/fontindex/limits.h"
-#include "vo/fontindex/record_wire.h"
+#include "vo/fontcache/record_wire.h"
 #include "vo/langs/catalogue.h"
 
-namespace vofont {
+namespace vo::fontcache {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using Doc = nlohmann::ordered_json;
@@ -155,7 +155,7 @@ class DocumentBuilder {
     return true;
   }
   bool open(Doc::value_t type) {
-    if (stack_.size() >= vo::fontindex::kMaxJsonDepth) return fail("recursion limit exceeded");
+    if (stack_.size() >= kMaxJsonDepth) return fail("recursion limit exceeded");
     Doc* value = place(Doc(type));
     stack_.push_back(Open{value, {}, std::nullopt});
     return true;
@@ -295,7 +295,7 @@ CachedFile decode_file(const Doc& v) {
   f.nodes = dom_nodes(v);
   f.stamp = decode_stamp(field(v, "stamp", "cached file"));
   for (const Doc& face : array(field(v, "faces", "cached file"), "an array of faces")) {
-    auto record = vo::fontindex::record_from_json(face);
+    auto record = record_from_json(face);
     if (!record) throw DecodeError{record.error().detail()};
     f.faces.push_back(std::move(*record));
   }
@@ -405,14 +405,14 @@ const std::string& cache_policy() {
   return policy;
 }
 
-std::expected<Stamp, storage::IoError> read_stamp(const fs::path& path) {
+std::expected<Stamp, vo::base::IoError> read_stamp(const fs::path& path) {
   struct stat sb{};
-  if (::lstat(path.c_str(), &sb) != 0) return std::unexpected(storage::IoError::from_errno(errno));
+  if (::lstat(path.c_str(), &sb) != 0) return std::unexpected(vo::base::IoError::from_errno(errno));
   if (!S_ISREG(sb.st_mode))
     return std::unexpected(
-        storage::IoError{storage::IoError::Kind::InvalidInput, 0, "Not an ordinary font file"});
+        vo::base::IoError{vo::base::IoError::Kind::InvalidInput, 0, "Not an ordinary font file"});
   if (sb.st_mtim.tv_sec < 0)
-    return std::unexpected(storage::IoError{storage::IoError::Kind::InvalidData, 0,
+    return std::unexpected(vo::base::IoError{vo::base::IoError::Kind::InvalidData, 0,
                                             "modification time before 1970"});
   return Stamp{static_cast<std::uint64_t>(sb.st_size), static_cast<std::uint64_t>(sb.st_mtim.tv_sec),
                static_cast<std::uint32_t>(sb.st_mtim.tv_nsec)};
@@ -472,9 +472,9 @@ CacheLoad load_cache_text(std::string_view text) {
 }
 
 CacheLoad load_cache(const fs::path& dir) {
-  auto text = storage::read_bounded(dir / storage::kFontIndexFile, storage::kFontIndexLimit);
+  auto text = vo::base::read_bounded(dir / kCacheFileName, kCacheEncodedLimit);
   if (!text) {
-    if (text.error().kind == storage::IoError::Kind::NotFound) return {};
+    if (text.error().kind == vo::base::IoError::Kind::NotFound) return {};
     return fail("The font cache could not be read; rebuilding it: " + text.error().message);
   }
   return load_cache_text(*text);
@@ -484,7 +484,7 @@ std::expected<std::string, std::string> encode_entry(const CachedFile& entry) {
   try {
     Json faces = Json::array();
     for (const auto& face : entry.faces) {
-      auto j = vo::fontindex::record_to_json(face);
+      auto j = record_to_json(face);
       if (!j) return std::unexpected(j.error().detail());
       faces.push_back(std::move(*j));
     }
@@ -549,15 +549,15 @@ std::expected<std::string, std::string> encode_cache(const CacheFiles& files) {
 }
 
 std::optional<std::string> save_cache(const fs::path& dir, const CacheFiles& files) {
-  if (auto made = storage::create_dir_all(dir); !made)
+  if (auto made = vo::base::create_dir_all(dir); !made)
     return "Cannot create the font-cache directory: " + made.error().message;
   auto text = encode_cache(files);
   if (!text) return "Cannot encode the font cache: " + text.error();
   if (text->size() > kCacheEncodedLimit)
     return std::string("The font cache exceeds its storage limit; this scan was not cached");
-  if (auto written = storage::write_atomic(dir / storage::kFontIndexFile, *text); !written)
+  if (auto written = vo::base::write_atomic(dir / kCacheFileName, *text); !written)
     return "Cannot save the font cache: " + written.error().message;
   return std::nullopt;
 }
 
-}  // namespace vofont
+}  // namespace vo::fontcache

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "vo/fontindex/parser.h"
-#include "vo/fontindex/record_wire.h"
+#include "vo/fontcache/record_wire.h"
 
-namespace vo::fontindex {
+namespace vo::fontcache {
+using namespace vo::fontindex;
 namespace {
 
 TEST(RecordJsonRealFonts, RoundTripToTheSameBytes) {
@@ -57,4 +58,4 @@ TEST(RecordJsonRealFonts, RoundTripToTheSameBytes) {
 }
 
 }  // namespace
-}  // namespace vo::fontindex
+}  // namespace vo::fontcache

@@ -1,13 +1,15 @@
-#include "vo/fontindex/record_wire.h"
+#include "vo/fontcache/record_wire.h"
 
 #include <charconv>
 #include <unordered_set>
 
 #include "record_wire_detail.h"
 #include "vo/base/utf8.h"
-#include "vo/fontindex/names_wire.h"
+#include "vo/fontcache/names_wire.h"
 
-namespace vo::fontindex {
+namespace vo::fontcache {
+
+using namespace vo::fontindex;
 
 using wire::Json;
 
@@ -403,4 +405,4 @@ Result<FaceRecord> read_record(std::string_view text) {
   return record_from_json(*j);
 }
 
-}  // namespace vo::fontindex
+}  // namespace vo::fontcache

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "library/storage.h"
+#include "vo/base/file.h"
 #include "vo/base/path.h"
 #include "vo/fontindex/model.h"
 
-namespace vofont {
+namespace vo::fontcache {
 
 // A file's identity when it was indexed: size and modification time, links not followed.
 struct Stamp {
@@ -46,6 +46,7 @@ struct CachedFile {
 // Keyed by absolute path, in path order (component by component).
 using CacheFiles = std::map<std::filesystem::path, CachedFile, vo::base::PathLess>;
 
+inline constexpr const char* kCacheFileName = "font-index.json";
 inline constexpr std::uint64_t kCacheSchema = 2;
 inline constexpr std::uint64_t kCacheNodeLimit = 2'000'000;
 inline constexpr std::size_t kCacheNameRecordLimit = 8'192;
@@ -68,7 +69,7 @@ const std::string& cache_policy();
 
 // Size and modification time from the file's own metadata; only regular files have one
 // ("Not an ordinary font file").
-std::expected<Stamp, storage::IoError> read_stamp(const std::filesystem::path& path);
+std::expected<Stamp, vo::base::IoError> read_stamp(const std::filesystem::path& path);
 
 struct CacheLoad {
   CacheFiles files;
@@ -99,4 +100,4 @@ inline constexpr std::uint64_t kCacheNodesPerFile = 2;
 // Node pre-scan of raw JSON: "[", "{" and "," outside strings, plus one per string.
 std::uint64_t count_json_nodes(std::string_view text);
 
-}  // namespace vofont
+}  // namespace vo::fontcache

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "library/index_cache.h"
+#include "vo/fontcache/cache.h"
 
-namespace vofont {
+namespace vo::fontcache {
 
 // The files of a cache text laid out exactly as the writer lays it out (its key order, no
 // unknown keys, the given schema-2 policy, names within the load's budget), read straight into
@@ -15,4 +15,4 @@ namespace vofont {
 // Every entry's `nodes` is set; the checks that follow decoding are left to the caller.
 std::optional<CacheFiles> read_written_cache(std::string_view text, const std::string& policy);
 
-}  // namespace vofont
+}  // namespace vo::fontcache

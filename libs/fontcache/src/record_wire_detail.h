@@ -14,8 +14,9 @@
 
 #include "vo/fontindex/error.h"
 
-namespace vo::fontindex::wire {
+namespace vo::fontcache::wire {
 
+using namespace vo::fontindex;
 using Json = nlohmann::ordered_json;
 
 struct WireFail {
@@ -159,7 +160,7 @@ std::optional<T> opt_of(const Json* j, F&& read) {
 // writer prints that form (0.1f becomes 0.1, not 0.10000000149011612).
 Json float_json(float f);
 
-}  // namespace vo::fontindex::wire
+}  // namespace vo::fontcache::wire
 
 namespace vo::fontindex {
 struct Names;
@@ -168,11 +169,11 @@ struct ScriptCoverage;
 struct LanguageSupport;
 }  // namespace vo::fontindex
 
-namespace vo::fontindex::wire {
+namespace vo::fontcache::wire {
 // Throwing readers of the compact forms, for the record reader.
 Names read_names(const Json& j);
 std::vector<Table> read_tables(const Json& j);
 std::vector<ScriptCoverage> read_scripts(const Json& j);
 std::vector<LanguageSupport> read_languages(const Json& j);
 inline constexpr std::string_view kGradeVariants = "`Full`, `Partial`, `None`";
-}  // namespace vo::fontindex::wire
+}  // namespace vo::fontcache::wire

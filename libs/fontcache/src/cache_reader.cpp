@@ -1,4 +1,4 @@
-#include "library/cache_reader.h"
+#include "vo/fontcache/cache_reader.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "vo/base/utf8.h"
-#include "vo/fontindex/names_wire.h"
+#include "vo/fontindex/coverage.h"
 #include "vo/fonts/styles.h"
 
-namespace vofont {
+namespace vo::fontcache {
 namespace {
 
 using namespace vo::fontindex;
@@ -633,4 +633,4 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
   }
 }
 
-}  // namespace vofont
+}  // namespace vo::fontcache

@@ -1,4 +1,4 @@
-#include "vo/fontindex/names_wire.h"
+#include "vo/fontcache/names_wire.h"
 
 #include <algorithm>
 #include <string_view>
@@ -7,7 +7,9 @@
 #include "record_wire_detail.h"
 #include "vo/base/utf8.h"
 
-namespace vo::fontindex {
+namespace vo::fontcache {
+
+using namespace vo::fontindex;
 
 using wire::Json;
 
@@ -216,4 +218,4 @@ Result<std::vector<LanguageSupport>> languages_from_json(const Json& j) {
   return wire::guarded([&] { return wire::read_languages(j); });
 }
 
-}  // namespace vo::fontindex
+}  // namespace vo::fontcache

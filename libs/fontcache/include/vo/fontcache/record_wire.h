@@ -13,7 +13,11 @@
 #include "vo/fontindex/error.h"
 #include "vo/fontindex/model.h"
 
-namespace vo::fontindex {
+namespace vo::fontcache {
+
+using fontindex::Error;
+using fontindex::Result;
+using fontindex::FaceRecord;
 
 // The record as a JSON value (keys in order; nlohmann::ordered_json keeps them so).
 // Fails only for a path that is not valid UTF-8: "path contains invalid UTF-8 characters".
@@ -35,4 +39,4 @@ inline constexpr std::size_t kMaxJsonDepth = 128;
 // Object members keep their order.
 Result<nlohmann::ordered_json> parse_json_strict(std::string_view text);
 
-}  // namespace vo::fontindex
+}  // namespace vo::fontcache

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "vo/fontindex/model.h"
-#include "vo/fontindex/record_wire.h"
+#include "vo/fontcache/record_wire.h"
 
-namespace vo::fontindex {
+namespace vo::fontcache {
+using namespace vo::fontindex;
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -403,4 +404,4 @@ TEST(RecordModel, FaceIdOrdersByDigestThenIndex) {
 }
 
 }  // namespace
-}  // namespace vo::fontindex
+}  // namespace vo::fontcache

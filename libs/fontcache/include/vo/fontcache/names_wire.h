@@ -10,16 +10,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vo/fontindex/coverage.h"
 #include "vo/fontindex/error.h"
 #include "vo/fontindex/model.h"
 
-namespace vo::fontindex {
+namespace vo::fontcache {
+
+using fontindex::Error;
+using fontindex::Result;
+using fontindex::Names;
+using fontindex::Table;
+using fontindex::ScriptCoverage;
+using fontindex::LanguageSupport;
 
 // Most localized entries, and the most bytes all name references may add up to, on reading.
 inline constexpr std::size_t kMaxLocalizedNames = 65'535;
 inline constexpr std::uint64_t kMaxDecodedNameBytes = 67'108'864;  // 64 MiB
-// Most missing characters a partial language row carries.
-inline constexpr std::size_t kMaxMissingChars = 32;
+using fontindex::kMaxMissingChars;
 
 nlohmann::ordered_json names_to_json(const Names& names);
 Result<Names> names_from_json(const nlohmann::ordered_json& j);
@@ -33,4 +40,4 @@ Result<std::vector<ScriptCoverage>> scripts_from_json(const nlohmann::ordered_js
 nlohmann::ordered_json languages_to_json(const std::vector<LanguageSupport>& languages);
 Result<std::vector<LanguageSupport>> languages_from_json(const nlohmann::ordered_json& j);
 
-}  // namespace vo::fontindex
+}  // namespace vo::fontcache

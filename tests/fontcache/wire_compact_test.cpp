@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "vo/fontindex/names_wire.h"
+#include "vo/fontcache/names_wire.h"
 
-namespace vo::fontindex {
+namespace vo::fontcache {
+using namespace vo::fontindex;
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -207,4 +208,4 @@ TEST(CompactTablesAndScripts, RoundTripAndShapes) {
 }
 
 }  // namespace
-}  // namespace vo::fontindex
+}  // namespace vo::fontcache

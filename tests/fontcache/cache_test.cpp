@@ -9,16 +9,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "library/cache_reader.h"
-#include "library/index_cache.h"
+#include "vo/fontcache/cache_reader.h"
+#include "vo/fontcache/cache.h"
 #include "vo/base/utf8.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using vo::fontindex::FaceRecord;
 using vo::fontindex::Grade;
-using vofont::CachedFile;
-using vofont::CacheFiles;
+using vo::fontcache::CachedFile;
+using vo::fontcache::CacheFiles;
 
 namespace {
 
@@ -52,7 +52,7 @@ CachedFile entry(const fs::path& path, int faces) {
     f.faces.push_back(face(path, static_cast<std::uint32_t>(i), 1234));
     f.partial_missing.push_back({{"fr", vo::base::to_utf8(forty_missing())}});
   }
-  f.encoded_size = vofont::entry_encoded_size(f).value();
+  f.encoded_size = vo::fontcache::entry_encoded_size(f).value();
   return f;
 }
 
@@ -64,7 +64,7 @@ CacheFiles sample_files() {
   return files;
 }
 
-Json sample_doc() { return Json::parse(vofont::encode_cache(sample_files()).value()); }
+Json sample_doc() { return Json::parse(vo::fontcache::encode_cache(sample_files()).value()); }
 
 class CacheDir : public testing::Test {
  protected:
@@ -89,7 +89,7 @@ class CacheDir : public testing::Test {
 }  // namespace
 
 TEST(CachePolicy, ExactText) {
-  EXPECT_EQ(vofont::cache_policy(),
+  EXPECT_EQ(vo::fontcache::cache_policy(),
             "vofont-app-6-preview-metrics:vo-fontindex-0.1.0:cldr-48.2:schema-2:Limits { "
             "max_file_bytes: 33554432, max_tables: 256, max_glyphs: 65535, max_lookup_nesting: 16, "
             "wall_clock_budget: 5s, max_faces: 256, max_name_records: 8192, max_work_items: "
@@ -97,14 +97,14 @@ TEST(CachePolicy, ExactText) {
 }
 
 TEST(CacheNodes, PreScanCountsOutsideStrings) {
-  EXPECT_EQ(vofont::count_json_nodes(R"({"a":[1,2,{"b":"x,[{\"]"}]})"), 8u);
-  EXPECT_EQ(vofont::count_json_nodes(R"("\\")"), 1u);
-  EXPECT_EQ(vofont::count_json_nodes("1"), 0u);
+  EXPECT_EQ(vo::fontcache::count_json_nodes(R"({"a":[1,2,{"b":"x,[{\"]"}]})"), 8u);
+  EXPECT_EQ(vo::fontcache::count_json_nodes(R"("\\")"), 1u);
+  EXPECT_EQ(vo::fontcache::count_json_nodes("1"), 0u);
 }
 
 TEST_F(CacheDir, RoundTripRestoresFullMissingLists) {
   const CacheFiles files = sample_files();
-  EXPECT_EQ(vofont::save_cache(dir_, files), std::nullopt);
+  EXPECT_EQ(vo::fontcache::save_cache(dir_, files), std::nullopt);
   const std::string text = read();
   EXPECT_TRUE(text.starts_with("{\"schema\":2,\"policy\":\"vofont-app-6"));
   const Json doc = Json::parse(text);
@@ -118,66 +118,66 @@ TEST_F(CacheDir, RoundTripRestoresFullMissingLists) {
   // Records carry only 32 missing characters; the full 40 come back from partial_missing.
   EXPECT_EQ(doc["files"]["/fonts/a.ttf"]["faces"][0]["languages"][1][2].size(), 32u);
 
-  auto loaded = vofont::load_cache(dir_);
+  auto loaded = vo::fontcache::load_cache(dir_);
   EXPECT_EQ(loaded.warning, std::nullopt);
   EXPECT_EQ(loaded.files, files);
   EXPECT_EQ(loaded.files.at("/fonts/b.ttc").faces[1].languages[1].missing.size(), 40u);
 
   // The node counts measured per entry add up to what the load's pre-scan counts.
-  std::uint64_t nodes = vofont::kCacheFrameNodes;
+  std::uint64_t nodes = vo::fontcache::kCacheFrameNodes;
   for (auto [path, entry] : files) {
-    ASSERT_TRUE(vofont::measure_entry(entry));
+    ASSERT_TRUE(vo::fontcache::measure_entry(entry));
     EXPECT_EQ(loaded.files.at(path).nodes, entry.nodes) << path;
-    nodes += entry.nodes + vofont::kCacheNodesPerFile;
+    nodes += entry.nodes + vo::fontcache::kCacheNodesPerFile;
   }
-  EXPECT_EQ(vofont::count_json_nodes(text), nodes - 1) << "the first entry has no separator";
+  EXPECT_EQ(vo::fontcache::count_json_nodes(text), nodes - 1) << "the first entry has no separator";
 }
 
 TEST_F(CacheDir, QuietEmptyCaches) {
-  auto missing = vofont::load_cache(dir_);
+  auto missing = vo::fontcache::load_cache(dir_);
   EXPECT_TRUE(missing.files.empty());
   EXPECT_EQ(missing.warning, std::nullopt);
 
   Json empty = sample_doc();
   empty["files"] = Json::object();
   write(empty.dump());
-  EXPECT_EQ(vofont::load_cache(dir_).warning, std::nullopt);
+  EXPECT_EQ(vo::fontcache::load_cache(dir_).warning, std::nullopt);
 
   // Same schema, another parser policy (an earlier build): discarded without a word.
   Json other = sample_doc();
   other["policy"] = "vofont-app-5:other limits";
   write(other.dump());
-  auto stale = vofont::load_cache(dir_);
+  auto stale = vo::fontcache::load_cache(dir_);
   EXPECT_TRUE(stale.files.empty());
   EXPECT_EQ(stale.warning, std::nullopt);
 }
 
 TEST_F(CacheDir, UnreadableFile) {
   fs::create_directories(dir_ / "font-index.json");
-  EXPECT_EQ(vofont::load_cache(dir_).warning,
+  EXPECT_EQ(vo::fontcache::load_cache(dir_).warning,
             "The font cache could not be read; rebuilding it: Is a directory");
   fs::remove_all(dir_ / "font-index.json");
   { std::ofstream(dir_ / "font-index.json"); }
   fs::resize_file(dir_ / "font-index.json", 33'554'433);  // sparse: nothing is really written
-  EXPECT_EQ(vofont::load_cache(dir_).warning,
+  EXPECT_EQ(vo::fontcache::load_cache(dir_).warning,
             "The font cache could not be read; rebuilding it: File exceeds its storage limit");
 }
 
 TEST(CacheLoad, NodeLimitBoundary) {
   // Pad a valid cache with an ignored key until it has exactly 2,000,000 nodes.
-  const std::string base = vofont::encode_cache(sample_files()).value();
-  const std::uint64_t base_nodes = vofont::count_json_nodes(base);
+  const std::string base = vo::fontcache::encode_cache(sample_files()).value();
+  const std::uint64_t base_nodes = vo::fontcache::count_json_nodes(base);
   const std::uint64_t n = 2'000'000 - base_nodes - 2;  // ",", "pad", "[" and n-1 commas
   std::string padded = base.substr(0, base.size() - 1) + ",\"pad\":[0";
   for (std::uint64_t i = 1; i < n; ++i) padded += ",0";
   padded += "]}";
-  ASSERT_EQ(vofont::count_json_nodes(padded), 2'000'000u);
-  auto at_limit = vofont::load_cache_text(padded);
+  ASSERT_EQ(vo::fontcache::count_json_nodes(padded), 2'000'000u);
+  auto at_limit = vo::fontcache::load_cache_text(padded);
   EXPECT_EQ(at_limit.warning, std::nullopt);
   EXPECT_EQ(at_limit.files.size(), 3u);
 
   padded.insert(padded.size() - 2, ",0");
-  auto over = vofont::load_cache_text(padded);
+  auto over = vo::fontcache::load_cache_text(padded);
   EXPECT_EQ(over.warning, "The font cache exceeds its metadata-node limit; rebuilding it");
   EXPECT_TRUE(over.files.empty());
 }
@@ -277,10 +277,10 @@ TEST(CacheLoad, EveryWarningPath) {
       c.edit(doc);
       text = doc.dump();
     } else {
-      text = vofont::encode_cache(sample_files()).value();
+      text = vo::fontcache::encode_cache(sample_files()).value();
       text.insert(1, "\"schema\":2,");
     }
-    auto loaded = vofont::load_cache_text(text);
+    auto loaded = vo::fontcache::load_cache_text(text);
     ASSERT_TRUE(loaded.warning) << c.what;
     if (c.prefix) {
       EXPECT_TRUE(loaded.warning->starts_with(c.warning)) << c.what << ": " << *loaded.warning;
@@ -290,59 +290,59 @@ TEST(CacheLoad, EveryWarningPath) {
     }
     EXPECT_TRUE(loaded.files.empty()) << c.what;
   }
-  EXPECT_EQ(vofont::load_cache_text("{").warning->rfind(kInvalid, 0), 0u);
+  EXPECT_EQ(vo::fontcache::load_cache_text("{").warning->rfind(kInvalid, 0), 0u);
 
   // A repeated path among many files, and a repeated key inside a record, are refused too.
   CacheFiles many;
   for (int i = 0; i < 40; ++i) many.emplace("/m/" + std::to_string(i), CachedFile{{1, 2, 3}, {}, {}, 70});
-  std::string text = vofont::encode_cache(many).value();
+  std::string text = vo::fontcache::encode_cache(many).value();
   const std::string repeated = R"("/m/7":{"stamp":{"size":1,"modified_secs":2,"modified_nanos":3},)"
                                R"("faces":[],"partial_missing":[],"encoded_size":70})";
-  ASSERT_EQ(vofont::load_cache_text(text).warning, std::nullopt);
-  auto dup_file = vofont::load_cache_text(text.substr(0, text.size() - 2) + "," + repeated + "}}");
+  ASSERT_EQ(vo::fontcache::load_cache_text(text).warning, std::nullopt);
+  auto dup_file = vo::fontcache::load_cache_text(text.substr(0, text.size() - 2) + "," + repeated + "}}");
   EXPECT_EQ(dup_file.warning, kInvalid + "duplicate field `/m/7`");
-  std::string record_text = vofont::encode_cache(sample_files()).value();
+  std::string record_text = vo::fontcache::encode_cache(sample_files()).value();
   record_text.insert(record_text.find("\"glyph_count\"") , "\"glyph_count\":1,");
-  EXPECT_EQ(vofont::load_cache_text(record_text).warning, kInvalid + "duplicate field `glyph_count`");
+  EXPECT_EQ(vo::fontcache::load_cache_text(record_text).warning, kInvalid + "duplicate field `glyph_count`");
 }
 
 TEST_F(CacheDir, SaveWarningsLeaveOldFile) {
-  ASSERT_EQ(vofont::save_cache(dir_, sample_files()), std::nullopt);
+  ASSERT_EQ(vo::fontcache::save_cache(dir_, sample_files()), std::nullopt);
   const std::string before = read();
 
   CacheFiles bad_path;
   bad_path.emplace("/fonts/caf\xe9.ttf", CachedFile{});
-  auto w = vofont::save_cache(dir_, bad_path);
+  auto w = vo::fontcache::save_cache(dir_, bad_path);
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->starts_with("Cannot encode the font cache: ")) << *w;
 
   CacheFiles huge = sample_files();
   huge.at("/fonts/a.ttf").faces[0].names.description = std::string(33'554'432, 'd');
-  EXPECT_EQ(vofont::save_cache(dir_, huge),
+  EXPECT_EQ(vo::fontcache::save_cache(dir_, huge),
             "The font cache exceeds its storage limit; this scan was not cached");
   EXPECT_EQ(read(), before);
 
   std::ofstream(dir_ / "file") << "x";
-  EXPECT_EQ(vofont::save_cache(dir_ / "file" / "sub", sample_files()),
+  EXPECT_EQ(vo::fontcache::save_cache(dir_ / "file" / "sub", sample_files()),
             "Cannot create the font-cache directory: Not a directory");
 
   const fs::path other = dir_ / "other";
   fs::create_directories(other / "font-index.json" / "x");
-  EXPECT_EQ(vofont::save_cache(other, sample_files()), "Cannot save the font cache: Is a directory");
+  EXPECT_EQ(vo::fontcache::save_cache(other, sample_files()), "Cannot save the font cache: Is a directory");
   EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1)
       << "no temporary left behind";
 }
 
 TEST_F(CacheDir, StampOfRegularFilesOnly) {
   std::ofstream(dir_ / "f.ttf") << "12345";
-  auto s = vofont::read_stamp(dir_ / "f.ttf");
+  auto s = vo::fontcache::read_stamp(dir_ / "f.ttf");
   ASSERT_TRUE(s);
   EXPECT_EQ(s->size, 5u);
   EXPECT_GT(s->modified_secs, 1'600'000'000u);
   fs::create_symlink(dir_ / "f.ttf", dir_ / "link.ttf");
-  EXPECT_EQ(vofont::read_stamp(dir_ / "link.ttf").error().message, "Not an ordinary font file");
-  EXPECT_EQ(vofont::read_stamp(dir_).error().message, "Not an ordinary font file");
-  EXPECT_EQ(vofont::read_stamp(dir_ / "none").error().kind, vofont::storage::IoError::Kind::NotFound);
+  EXPECT_EQ(vo::fontcache::read_stamp(dir_ / "link.ttf").error().message, "Not an ordinary font file");
+  EXPECT_EQ(vo::fontcache::read_stamp(dir_).error().message, "Not an ordinary font file");
+  EXPECT_EQ(vo::fontcache::read_stamp(dir_ / "none").error().kind, vo::base::IoError::Kind::NotFound);
 }
 
 namespace {
@@ -351,7 +351,7 @@ namespace {
 // the one-pass reader takes only the layout the writer produces.
 std::string general_route(const std::string& text) { return "{\"x\":0," + text.substr(1); }
 
-void expect_same_load(const vofont::CacheLoad& a, const vofont::CacheLoad& b, const std::string& what) {
+void expect_same_load(const vo::fontcache::CacheLoad& a, const vo::fontcache::CacheLoad& b, const std::string& what) {
   EXPECT_TRUE(a.files == b.files) << what;
   for (const auto& [path, entry] : a.files) {
     if (auto it = b.files.find(path); it != b.files.end()) {
@@ -379,8 +379,8 @@ TEST(CacheLoad, OnePassReaderAgreesWithGeneralReader) {
   preview.hhea_ascender = 800;
   preview.win_descent = 210;
   files.at("/fonts/a.ttf").faces[0].preview_metrics = preview;
-  for (auto& [path, entry] : files) entry.encoded_size = vofont::entry_encoded_size(entry).value();
-  const std::string text = vofont::encode_cache(files).value();
+  for (auto& [path, entry] : files) entry.encoded_size = vo::fontcache::entry_encoded_size(entry).value();
+  const std::string text = vo::fontcache::encode_cache(files).value();
 
   // The writer's own layout, compact or indented, is read in one pass to the same files.
   const std::string pretty = Json::parse(text).dump(2);
@@ -388,17 +388,17 @@ TEST(CacheLoad, OnePassReaderAgreesWithGeneralReader) {
   escaped.replace(escaped.find("\xC3\xA9"), 2, "\\u00E9");
   escaped.replace(escaped.find("\xF0\x9F\x98\x80"), 4, "\\ud83d\\ude00");
   for (const std::string& t : std::vector<std::string>{text, pretty, escaped}) {
-    ASSERT_TRUE(vofont::read_written_cache(t, vofont::cache_policy())) << t;
-    const auto loaded = vofont::load_cache_text(t);
+    ASSERT_TRUE(vo::fontcache::read_written_cache(t, vo::fontcache::cache_policy())) << t;
+    const auto loaded = vo::fontcache::load_cache_text(t);
     EXPECT_EQ(loaded.warning, std::nullopt);
     EXPECT_EQ(loaded.files, files);
-    expect_same_load(loaded, vofont::load_cache_text(general_route(t)), "layout");
+    expect_same_load(loaded, vo::fontcache::load_cache_text(general_route(t)), "layout");
   }
 
   // Every single-byte change or insertion decides the same way on both routes: same files, same
   // warning. (An inserted digit pushes numbers past their ranges.)
   auto same_both_ways = [](const std::string& changed, const std::string& what) {
-    expect_same_load(vofont::load_cache_text(changed), vofont::load_cache_text(general_route(changed)), what);
+    expect_same_load(vo::fontcache::load_cache_text(changed), vo::fontcache::load_cache_text(general_route(changed)), what);
   };
   for (std::size_t i = 1; i < text.size() && !HasFailure(); ++i) {
     for (const char c : {'1', '-', '"', 'e', '\x80'}) {
