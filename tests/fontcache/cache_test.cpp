@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -158,20 +159,20 @@ TEST_F(CacheDir, UnreadableFile) {
             "The font cache could not be read; rebuilding it: Is a directory");
   fs::remove_all(dir_ / "font-index.json");
   { std::ofstream(dir_ / "font-index.json"); }
-  fs::resize_file(dir_ / "font-index.json", 33'554'433);  // sparse: nothing is really written
+  fs::resize_file(dir_ / "font-index.json", vo::fontcache::kCacheFileBytes + 1);  // sparse: nothing is really written
   EXPECT_EQ(vo::fontcache::load_cache(dir_).warning,
             "The font cache could not be read; rebuilding it: File exceeds its storage limit");
 }
 
 TEST(CacheLoad, NodeLimitBoundary) {
-  // Pad a valid cache with an ignored key until it has exactly 2,000,000 nodes.
+  // Pad a valid cache with an ignored key until it has exactly the limit's nodes.
   const std::string base = vo::fontcache::encode_cache(sample_files()).value();
   const std::uint64_t base_nodes = vo::fontcache::count_json_nodes(base);
-  const std::uint64_t n = 2'000'000 - base_nodes - 2;  // ",", "pad", "[" and n-1 commas
+  const std::uint64_t n = vo::fontcache::kCacheNodeLimit - base_nodes - 2;  // ",", "pad", "[" and n-1 commas
   std::string padded = base.substr(0, base.size() - 1) + ",\"pad\":[0";
   for (std::uint64_t i = 1; i < n; ++i) padded += ",0";
   padded += "]}";
-  ASSERT_EQ(vo::fontcache::count_json_nodes(padded), 2'000'000u);
+  ASSERT_EQ(vo::fontcache::count_json_nodes(padded), vo::fontcache::kCacheNodeLimit);
   auto at_limit = vo::fontcache::load_cache_text(padded);
   EXPECT_EQ(at_limit.warning, std::nullopt);
   EXPECT_EQ(at_limit.files.size(), 3u);
@@ -266,6 +267,9 @@ TEST(CacheLoad, EveryWarningPath) {
       {"65 scripts",
        [&](Json& d) { a_face(d)["scripts"] = Json(std::vector<Json>(65, Json::array({"Latn", 1, 2, "Partial"}))); },
        kInconsistent},
+      {"15,000 restored characters",
+       [](Json& d) { d["files"]["/fonts/a.ttf"]["partial_missing"][0][0][1] = std::string(15'000, 'a'); },
+       kInconsistent},
       {"32 languages",
        [&](Json& d) { a_face(d)["languages"] = Json(std::vector<Json>(32, Json::array({"en", "Full"}))); },
        kInconsistent},
@@ -317,7 +321,7 @@ TEST_F(CacheDir, SaveWarningsLeaveOldFile) {
   EXPECT_TRUE(w->starts_with("Cannot encode the font cache: ")) << *w;
 
   CacheFiles huge = sample_files();
-  huge.at("/fonts/a.ttf").faces[0].names.description = std::string(33'554'432, 'd');
+  huge.at("/fonts/a.ttf").faces[0].names.description = std::string(vo::fontcache::kCacheFileBytes, 'd');
   EXPECT_EQ(vo::fontcache::save_cache(dir_, huge),
             "The font cache exceeds its storage limit; this scan was not cached");
   EXPECT_EQ(read(), before);
@@ -409,5 +413,98 @@ TEST(CacheLoad, OnePassReaderAgreesWithGeneralReader) {
     }
     for (const char c : {'9', '\\'})
       same_both_ways(text.substr(0, i) + c + text.substr(i), "insert " + std::string(1, c) + " at " + std::to_string(i));
+  }
+}
+
+TEST(CacheLoad, RestoredListsUpToTheLimit) {
+  CacheFiles files = sample_files();
+  files.at("/fonts/a.ttf").partial_missing[0][0].second = std::string(14'999, 'a');
+  auto loaded = vo::fontcache::load_cache_text(vo::fontcache::encode_cache(files).value());
+  ASSERT_EQ(loaded.warning, std::nullopt);
+  EXPECT_EQ(loaded.files.at("/fonts/a.ttf").faces[0].languages[1].missing.size(), 14'999u);
+}
+
+// Ill-formed UTF-8 inside a string: surrogates, overlong forms, code points past U+10FFFF.
+// The one-pass reader leaves such text alone and the general route names the problem.
+TEST(CacheLoad, IllFormedUtf8OnBothRoutes) {
+  const std::string text = vo::fontcache::encode_cache(sample_files()).value();
+  const std::string kInvalid = "The font cache is invalid; rebuilding it: ";
+  for (const std::string bad : {"\xED\xA0\x80", "\xC0\xAF", "\xE0\x80\x80", "\xF4\x90\x80\x80"}) {
+    for (const std::string inside : {"Cache Test", "/fonts/a.ttf\":"}) {
+      std::string changed = text;
+      changed.insert(changed.find(inside) + 5, bad);
+      const std::string what = "in \"" + inside + "\"";
+      EXPECT_FALSE(vo::fontcache::read_written_cache(changed, vo::fontcache::cache_policy())) << what;
+      for (const std::string& t : {changed, general_route(changed)}) {
+        const auto loaded = vo::fontcache::load_cache_text(t);
+        ASSERT_TRUE(loaded.warning) << what;
+        EXPECT_TRUE(loaded.warning->starts_with(kInvalid)) << what << ": " << *loaded.warning;
+        EXPECT_TRUE(loaded.files.empty()) << what;
+      }
+    }
+  }
+}
+
+// The decoded-name budget of one face: exactly 1 MiB of referenced names loads on both routes,
+// one byte more is refused on both.
+TEST(CacheLoad, FaceNameBudgetBoundary) {
+  // Bytes the referenced names of a face add up to, counted as the load counts them.
+  auto referenced = [](const Json& names) {
+    const Json& strings = names["strings"];
+    std::uint64_t sum = 0;
+    for (const Json& f : names["fields"])
+      if (f.is_number_unsigned()) sum += strings[f.get<std::size_t>()].get_ref<const std::string&>().size();
+    for (const Json& row : names["localized"])
+      sum += strings[row[0].get<std::size_t>()].get_ref<const std::string&>().size() +
+             strings[row[2].get<std::size_t>()].get_ref<const std::string&>().size();
+    return sum;
+  };
+  CacheFiles files = sample_files();
+  const std::uint64_t base =
+      referenced(Json::parse(vo::fontcache::encode_cache(files).value())["files"]["/fonts/a.ttf"]["faces"][0]["names"]);
+  for (const std::uint64_t over : {0, 1}) {
+    files.at("/fonts/a.ttf").faces[0].names.description =
+        std::string(vo::fontcache::kCacheFaceNameBytes - base + over, 'd');
+    for (auto& [path, entry] : files) entry.encoded_size = vo::fontcache::entry_encoded_size(entry).value();
+    const std::string text = vo::fontcache::encode_cache(files).value();
+    ASSERT_EQ(referenced(Json::parse(text)["files"]["/fonts/a.ttf"]["faces"][0]["names"]),
+              vo::fontcache::kCacheFaceNameBytes + over);
+    EXPECT_EQ(vo::fontcache::read_written_cache(text, vo::fontcache::cache_policy()).has_value(), over == 0)
+        << "one pass, " << over;
+    for (const std::string& t : {text, general_route(text)}) {
+      const auto loaded = vo::fontcache::load_cache_text(t);
+      if (over == 0) {
+        EXPECT_EQ(loaded.warning, std::nullopt);
+        EXPECT_EQ(loaded.files, files);
+      } else {
+        EXPECT_EQ(loaded.warning, "The font cache exceeds its decoded-name limit; rebuilding it");
+        EXPECT_TRUE(loaded.files.empty());
+      }
+    }
+  }
+}
+
+// A cache file written by an earlier build (before the cache had a library of its own) loads
+// as it is and is written back byte for byte.
+TEST(CacheLoad, FileFromAnEarlierBuild) {
+  std::ifstream in(fs::path(VO_SOURCE_DIR) / "tests/fontcache/data/cache-from-an-earlier-build.json",
+                   std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(text.empty());
+  for (const std::string& t : {text, general_route(text)}) {
+    const auto loaded = vo::fontcache::load_cache_text(t);
+    ASSERT_EQ(loaded.warning, std::nullopt);
+    ASSERT_EQ(loaded.files.size(), 4u);
+    std::size_t faces = 0;
+    for (const auto& [path, entry] : loaded.files) faces += entry.faces.size();
+    EXPECT_EQ(faces, 4u);
+    // Noto Sans Lisu misses 33 Ukrainian letters: the full list comes back from partial_missing.
+    const auto& lisu = loaded.files.begin()->second.faces.at(0);
+    EXPECT_EQ(lisu.names.family, "Noto Sans Lisu");
+    const auto uk = std::find_if(lisu.languages.begin(), lisu.languages.end(),
+                                 [](const auto& l) { return l.code == "uk"; });
+    ASSERT_NE(uk, lisu.languages.end());
+    EXPECT_EQ(uk->missing.size(), 33u);
+    EXPECT_EQ(vo::fontcache::encode_cache(loaded.files).value(), text);
   }
 }

@@ -88,14 +88,31 @@ std::string sanitize_utf8(std::string_view s) {
   return out;
 }
 
-bool is_valid_utf8(std::string_view s) {
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    const Decoded d = decode_utf8(s.substr(pos));
-    if (d.cp == kReplacementChar &&
-        !(d.len == 3 && s.substr(pos, 3) == "\xEF\xBF\xBD"))
-      return false;
-    pos += d.len;
+bool is_valid_utf8(std::string_view text) {
+  // A tight loop: the cache reader runs every string of the cache through it. No overlong
+  // forms, no surrogates, nothing past U+10FFFF.
+  auto s = reinterpret_cast<const unsigned char*>(text.data());
+  const auto e = s + text.size();
+  while (s < e) {
+    const unsigned c = *s;
+    if (c < 0x80) {
+      ++s;
+      continue;
+    }
+    int n = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) n = 1;
+    else if (c == 0xE0) n = 2, lo = 0xA0;
+    else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) n = 2;
+    else if (c == 0xED) n = 2, hi = 0x9F;
+    else if (c == 0xF0) n = 3, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) n = 3;
+    else if (c == 0xF4) n = 3, hi = 0x8F;
+    else return false;
+    if (e - s <= n || s[1] < lo || s[1] > hi) return false;
+    for (int k = 2; k <= n; ++k)
+      if (s[k] < 0x80 || s[k] > 0xBF) return false;
+    s += n + 1;
   }
   return true;
 }

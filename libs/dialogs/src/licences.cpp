@@ -15,14 +15,14 @@ namespace vo::dialogs {
 
 std::span<const LicenceDoc> shipped_licences() {
   static const std::array<LicenceDoc, 13> docs = {{
-      {"Dear ImGui — MIT License", texts::kImgui},
-      {"GLFW — zlib License", texts::kGlfw},
-      {"HarfBuzz — Old MIT License", texts::kHarfbuzz},
-      {"FreeType — FreeType License", texts::kFreetype},
-      {"ICU 72 — Unicode License", texts::kIcu},
-      {"nlohmann/json — MIT License", texts::kNlohmannJson},
-      {"OpenSSL — Apache License 2.0", texts::kOpenssl},
-      {"libpng — PNG Reference Library License", texts::kLibpng},
+      {"Dear ImGui — MIT License", texts::imgui()},
+      {"GLFW — zlib License", texts::glfw()},
+      {"HarfBuzz — Old MIT License", texts::harfbuzz()},
+      {"FreeType — FreeType License", texts::freetype()},
+      {"ICU 72 — Unicode License", texts::icu()},
+      {"nlohmann/json — MIT License", texts::nlohmann_json()},
+      {"OpenSSL — Apache License 2.0", texts::openssl()},
+      {"libpng — PNG Reference Library License", texts::libpng()},
       {"Noto Naskh Arabic — SIL Open Font License 1.1", data::naskh_arabic_licence()},
       {"DejaVu Sans and DejaVu Sans Mono — Bitstream Vera and Arev Fonts License",
        data::dejavu_licence()},

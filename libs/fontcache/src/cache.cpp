@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
 #include "vo/fontcache/cache_reader.h"
+#include "vo/base/json.h"
 #include "vo/base/utf8.h"
 #include "vo/fontindex/limits.h"
 #include "vo/fontcache/record_wire.h"
@@ -73,115 +73,10 @@ CacheLoad invalid(const std::string& message) {
 
 // --- generic document ----------------------------------------------------------------------
 
-// Builds the generic document, refusing a key given twice in one object and nesting deeper
-// than the record reader allows. An object's members are gathered in a plain vector and
-// moved into the object when it closes: growing the ordered map itself would copy every
-// member (its keys are const) and search it linearly for each new key.
-class DocumentBuilder {
- public:
-  explicit DocumentBuilder(Doc& root) : root_(root) {}
-
-  bool null() { return put(nullptr); }
-  bool boolean(bool v) { return put(v); }
-  bool number_integer(Doc::number_integer_t v) { return put(v); }
-  bool number_unsigned(Doc::number_unsigned_t v) { return put(v); }
-  bool number_float(Doc::number_float_t v, const Doc::string_t&) { return put(v); }
-  bool string(Doc::string_t& v) { return put(std::move(v)); }
-  bool binary(Doc::binary_t&) { return fail("binary values are not JSON"); }
-  bool start_object(std::size_t) { return open(Doc::value_t::object); }
-  bool start_array(std::size_t) { return open(Doc::value_t::array); }
-  bool end_object() {
-    Open& top = stack_.back();
-    auto& obj = top.value->get_ref<Doc::object_t&>();
-    obj.reserve(top.members.size());
-    for (auto& [k, v] : top.members) obj.emplace_back(std::move(k), std::move(v));
-    stack_.pop_back();
-    return true;
-  }
-  bool end_array() {
-    stack_.pop_back();
-    return true;
-  }
-  bool key(Doc::string_t& k) {
-    Open& top = stack_.back();
-    if (top.seen) {
-      if (!top.seen->insert(k).second) return duplicate(k);
-    } else {
-      for (const auto& m : top.members)
-        if (m.first == k) return duplicate(k);
-      if (top.members.size() >= kLinearKeys) {
-        top.seen.emplace();
-        for (const auto& m : top.members) top.seen->insert(m.first);
-        top.seen->insert(k);
-      }
-    }
-    top.members.emplace_back(k, Doc());
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) {
-    return fail(e.what());
-  }
-  const std::string& error() const { return error_; }
-
- private:
-  static constexpr std::size_t kLinearKeys = 32;
-
-  struct Open {
-    Doc* value;                                           // the container being built
-    std::vector<std::pair<std::string, Doc>> members;     // objects: members so far
-    std::optional<std::unordered_set<std::string>> seen;  // keys, once there are many
-  };
-
-  // Where the next value goes; a child is complete before its parent gets another member.
-  template <typename V>
-  Doc* place(V&& v) {
-    if (stack_.empty()) {
-      root_ = Doc(std::forward<V>(v));
-      return &root_;
-    }
-    Open& top = stack_.back();
-    if (top.value->is_array()) {
-      auto& arr = top.value->get_ref<Doc::array_t&>();
-      arr.emplace_back(std::forward<V>(v));
-      return &arr.back();
-    }
-    Doc& slot = top.members.back().second;
-    slot = Doc(std::forward<V>(v));
-    return &slot;
-  }
-  template <typename V>
-  bool put(V&& v) {
-    place(std::forward<V>(v));
-    return true;
-  }
-  bool open(Doc::value_t type) {
-    if (stack_.size() >= kMaxJsonDepth) return fail("recursion limit exceeded");
-    Doc* value = place(Doc(type));
-    stack_.push_back(Open{value, {}, std::nullopt});
-    return true;
-  }
-  bool duplicate(const std::string& k) { return fail("duplicate field `" + k + "`"); }
-  bool fail(std::string message) {
-    if (error_.empty()) error_ = std::move(message);
-    return false;
-  }
-
-  Doc& root_;
-  std::vector<Open> stack_;
-  std::string error_;
-};
-
 std::expected<Doc, std::string> parse_document(std::string_view text) {
-  Doc root;
-  DocumentBuilder builder(root);
-  bool ok = false;
-  try {
-    ok = Doc::sax_parse(text.begin(), text.end(), &builder);
-  } catch (const std::exception& e) {
-    return std::unexpected(std::string(e.what()));
-  }
-  if (!ok) return std::unexpected(builder.error().empty() ? std::string("invalid JSON") : builder.error());
-  return root;
+  auto doc = vo::base::parse_json_strict(text);
+  if (!doc) return std::unexpected(std::move(doc.error().message));
+  return std::move(*doc);
 }
 
 // --- name budget over the generic document -------------------------------------------------
@@ -341,7 +236,7 @@ bool breaks_file_limits(const CacheFiles& files) {
     faces += file.faces.size();
     if (faces > kCacheFaceLimit) return true;
     if (file.faces.size() > max_faces) return true;
-    if (file.encoded_size > kCacheEncodedLimit) return true;
+    if (file.encoded_size > kCacheEntryBytes) return true;
     if (file.partial_missing.size() != file.faces.size()) return true;
     for (const auto& element : file.partial_missing) {
       if (element.size() > kCachePairLimit) return true;
@@ -365,8 +260,14 @@ bool inconsistent(const CacheFiles& files) {
           f.languages.size() > kCacheLanguageLimit || f.scripts.size() > kCacheScriptLimit ||
           f.axes.size() > kCacheAxisLimit || f.instances.size() > kCacheInstanceLimit)
         return true;
-      for (const auto& lang : f.languages)
-        if (lang.missing.size() >= kCacheMissingChars) return true;
+      // The lists as they will be once restored from partial_missing.
+      for (const auto& lang : f.languages) {
+        std::size_t missing = lang.missing.size();
+        if (lang.grade == vo::fontindex::Grade::Partial)
+          for (const auto& [code, chars] : file.partial_missing[i])
+            if (code == lang.code) missing = vo::base::count_chars(chars);
+        if (missing >= kCacheMissingChars) return true;
+      }
     }
   }
   return false;
@@ -472,7 +373,7 @@ CacheLoad load_cache_text(std::string_view text) {
 }
 
 CacheLoad load_cache(const fs::path& dir) {
-  auto text = vo::base::read_bounded(dir / kCacheFileName, kCacheEncodedLimit);
+  auto text = vo::base::read_bounded(dir / kCacheFileName, kCacheFileBytes);
   if (!text) {
     if (text.error().kind == vo::base::IoError::Kind::NotFound) return {};
     return fail("The font cache could not be read; rebuilding it: " + text.error().message);
@@ -553,7 +454,7 @@ std::optional<std::string> save_cache(const fs::path& dir, const CacheFiles& fil
     return "Cannot create the font-cache directory: " + made.error().message;
   auto text = encode_cache(files);
   if (!text) return "Cannot encode the font cache: " + text.error();
-  if (text->size() > kCacheEncodedLimit)
+  if (text->size() > kCacheFileBytes)
     return std::string("The font cache exceeds its storage limit; this scan was not cached");
   if (auto written = vo::base::write_atomic(dir / kCacheFileName, *text); !written)
     return "Cannot save the font cache: " + written.error().message;

@@ -18,52 +18,6 @@ using namespace vo::fontindex;
 struct Decline {};
 [[noreturn]] void decline() { throw Decline{}; }
 
-// UTF-8 as strict JSON parsers take it: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool valid_utf8(const char* begin, const char* end) {
-  auto s = reinterpret_cast<const unsigned char*>(begin);
-  const auto e = reinterpret_cast<const unsigned char*>(end);
-  while (s < e) {
-    const unsigned c = *s;
-    if (c < 0x80) {
-      ++s;
-      continue;
-    }
-    int n = 0;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) n = 1;
-    else if (c == 0xE0) n = 2, lo = 0xA0;
-    else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) n = 2;
-    else if (c == 0xED) n = 2, hi = 0x9F;
-    else if (c == 0xF0) n = 3, lo = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) n = 3;
-    else if (c == 0xF4) n = 3, hi = 0x8F;
-    else return false;
-    if (e - s <= n || s[1] < lo || s[1] > hi) return false;
-    for (int k = 2; k <= n; ++k)
-      if (s[k] < 0x80 || s[k] > 0xBF) return false;
-    s += n + 1;
-  }
-  return true;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // A number token, typed as the general JSON reader types it.
 struct Number {
   enum class Kind { Unsigned, Negative, Float } kind = Kind::Unsigned;
@@ -128,7 +82,7 @@ class Reader {
     for (;;) {
       const char* run = p_;
       while (p_ < end_ && static_cast<unsigned char>(*p_) >= 0x20 && *p_ != '"' && *p_ != '\\') ++p_;
-      if (!valid_utf8(run, p_)) decline();
+      if (!vo::base::is_valid_utf8(std::string_view(run, static_cast<std::size_t>(p_ - run)))) decline();
       out.append(run, p_);
       if (p_ == end_) decline();
       const char c = *p_++;
@@ -143,7 +97,7 @@ class Reader {
         case 'n': out += '\n'; break;
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
-        case 'u': append_utf8(out, escaped()); break;
+        case 'u': vo::base::append_utf8(out, escaped()); break;
         default: decline();
       }
     }

@@ -1,9 +1,9 @@
 #include "vo/fontcache/record_wire.h"
 
 #include <charconv>
-#include <unordered_set>
 
 #include "record_wire_detail.h"
+#include "vo/base/json.h"
 #include "vo/base/utf8.h"
 #include "vo/fontcache/names_wire.h"
 
@@ -207,66 +207,6 @@ FaceRecord read_face(const Json& j) {
 // ---------------------------------------------------------------------------------------
 // Strict parsing: nlohmann's DOM builder, with a check for repeated keys and a depth bound.
 
-class StrictSax {
- public:
-  using J = Json;
-  explicit StrictSax(J& root) : dom_(root, false) {}
-
-  bool null() { return dom_.null(); }
-  bool boolean(bool v) { return dom_.boolean(v); }
-  bool number_integer(J::number_integer_t v) { return dom_.number_integer(v); }
-  bool number_unsigned(J::number_unsigned_t v) { return dom_.number_unsigned(v); }
-  bool number_float(J::number_float_t v, const J::string_t& s) { return dom_.number_float(v, s); }
-  bool string(J::string_t& v) { return dom_.string(v); }
-  bool binary(J::binary_t& v) { return dom_.binary(v); }
-  bool start_object(std::size_t n) {
-    if (!enter()) return false;
-    keys_.emplace_back();
-    return dom_.start_object(n);
-  }
-  bool key(J::string_t& k) {
-    if (!keys_.back().insert(k).second) {
-      error_ = "duplicate field `" + k + "`";
-      return false;
-    }
-    return dom_.key(k);
-  }
-  bool end_object() {
-    keys_.pop_back();
-    --depth_;
-    return dom_.end_object();
-  }
-  bool start_array(std::size_t n) {
-    if (!enter()) return false;
-    keys_.emplace_back();  // unused; keeps the stack aligned with nesting
-    return dom_.start_array(n);
-  }
-  bool end_array() {
-    keys_.pop_back();
-    --depth_;
-    return dom_.end_array();
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) {
-    if (error_.empty()) error_ = e.what();
-    return false;
-  }
-
-  const std::string& error() const { return error_; }
-
- private:
-  bool enter() {
-    if (++depth_ > kMaxJsonDepth) {
-      error_ = "recursion limit exceeded";
-      return false;
-    }
-    return true;
-  }
-
-  nlohmann::detail::json_sax_dom_parser<J> dom_;
-  std::vector<std::unordered_set<std::string>> keys_;
-  std::size_t depth_ = 0;
-  std::string error_;
-};
 
 }  // namespace
 
@@ -387,16 +327,9 @@ Result<std::string> write_record(const FaceRecord& record) {
 }
 
 Result<Json> parse_json_strict(std::string_view text) {
-  Json root;
-  StrictSax sax(root);
-  bool ok = false;
-  try {
-    ok = Json::sax_parse(text.begin(), text.end(), &sax);
-  } catch (const std::exception& e) {
-    return std::unexpected(Error::index_json(e.what()));
-  }
-  if (!ok) return std::unexpected(Error::index_json(sax.error().empty() ? "invalid JSON" : sax.error()));
-  return root;
+  auto doc = base::parse_json_strict(text, kMaxJsonDepth);
+  if (!doc) return std::unexpected(Error::index_json(std::move(doc.error().message)));
+  return std::move(*doc);
 }
 
 Result<FaceRecord> read_record(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vo/fontindex/metrics.h"
+#include "try.h"
 
 namespace vo::fontindex {
 
@@ -134,13 +135,13 @@ bool is_hint_op(std::uint8_t b) {
 // Scans every program of an INDEX for a hint operator until one is found.
 Result<bool> scan_programs(const CffIndex& index, Budget& budget) {
   for (std::uint32_t i = 0; i < index.count(); ++i) {
-    if (auto ok = budget.tick(); !ok) return std::unexpected(ok.error());
+    VO_TRY(budget.tick());
     auto program = index.item(i);
     if (!program) return malformed("CFF program index");
     const Reader r(*program);
     std::size_t at = 0;
     while (at < r.size()) {
-      if (auto ok = budget.tick(); !ok) return std::unexpected(ok.error());
+      VO_TRY(budget.tick());
       const std::uint8_t b = *r.u8_at(at);
       if (is_hint_op(b)) return true;
       std::size_t step = 1;
@@ -180,8 +181,7 @@ Result<bool> cff_hints(const Font&, Bytes cff, std::uint32_t glyph_count, Budget
 
   auto scan = [&](const CffIndex& index) -> Status {
     if (hinted) return {};  // the answer is known; nothing more to learn from programs
-    auto found = scan_programs(index, budget);
-    if (!found) return std::unexpected(found.error());
+    VO_TRY_LET(found, scan_programs(index, budget));
     hinted = *found;
     return {};
   };
@@ -193,7 +193,7 @@ Result<bool> cff_hints(const Font&, Bytes cff, std::uint32_t glyph_count, Budget
       const auto step = entries.next(e);
       if (step == DictReader::Step::End) break;
       if (step == DictReader::Step::Bad) return malformed("CFF dictionary");
-      if (auto ok = budget.tick(); !ok) return std::unexpected(ok.error());
+      VO_TRY(budget.tick());
       if (e.op == kCffCharStrings) {
         if (e.count < 1) return malformed("CFF dictionary");
         auto off = whole(e.operands[e.count - 1]);
@@ -202,7 +202,7 @@ Result<bool> cff_hints(const Font&, Bytes cff, std::uint32_t glyph_count, Budget
         if (!index) return malformed("CFF index");
         if (index->count() != glyph_count) return malformed("CFF glyph count");
         has_charstrings = true;
-        if (auto ok = scan(*index); !ok) return std::unexpected(ok.error());
+        VO_TRY(scan(*index));
       } else if (e.op == kCffPrivate) {
         if (e.count < 2) return malformed("CFF dictionary");
         const double size = e.operands[e.count - 2];
@@ -221,7 +221,7 @@ Result<bool> cff_hints(const Font&, Bytes cff, std::uint32_t glyph_count, Budget
           const auto pstep = pentries.next(pe);
           if (pstep == DictReader::Step::End) break;
           if (pstep == DictReader::Step::Bad) return malformed("CFF private dictionary");
-          if (auto ok = budget.tick(); !ok) return std::unexpected(ok.error());
+          VO_TRY(budget.tick());
           if (pe.op != kCffSubrs) continue;
           if (pe.count < 1) return malformed("CFF private dictionary");
           const double at = static_cast<double>(*start) + pe.operands[pe.count - 1];
@@ -231,7 +231,7 @@ Result<bool> cff_hints(const Font&, Bytes cff, std::uint32_t glyph_count, Budget
           if (*subrs > cff.size()) return malformed("table offset");
           auto index = CffIndex::parse(cff, *subrs);
           if (!index) return malformed("CFF index");
-          if (auto ok = scan(*index); !ok) return std::unexpected(ok.error());
+          VO_TRY(scan(*index));
         }
       } else if (e.op == kCffFdArray) {
         if (e.count < 1) return malformed("CFF dictionary");
@@ -244,15 +244,15 @@ Result<bool> cff_hints(const Font&, Bytes cff, std::uint32_t glyph_count, Budget
           auto fd = index->item(i);
           if (!fd) return malformed("CFF font dictionary");
           // Empty dictionaries cost no metadata; the work unit bounds how many are queued.
-          if (auto ok = budget.tick(); !ok) return std::unexpected(ok.error());
-          if (auto ok = budget.metadata(fd->size()); !ok) return std::unexpected(ok.error());
+          VO_TRY(budget.tick());
+          VO_TRY(budget.metadata(fd->size()));
           work.push_back(*fd);
         }
       }
     }
   }
   if (!has_charstrings) return malformed("missing CFF charstrings");
-  if (auto ok = scan(*global); !ok) return std::unexpected(ok.error());
+  VO_TRY(scan(*global));
   return hinted;
 }
 

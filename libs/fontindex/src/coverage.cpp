@@ -6,6 +6,7 @@
 #include "vo/fontindex/probes.h"
 #include "vo/fontindex/sfnt.h"
 #include "vo/langs/catalogue.h"
+#include "try.h"
 
 namespace vo::fontindex {
 
@@ -107,7 +108,7 @@ Result<std::uint32_t> measure(const Probe& probe, const CoverageSet& set, Budget
   std::uint32_t covered = 0;
   auto words = set.words();
   for (const auto& w : probe.words) {
-    if (auto s = budget.tick(); !s) return std::unexpected(s.error());
+    VO_TRY(budget.tick());
     if (w.index >= words.size()) continue;
     covered += static_cast<std::uint32_t>(std::popcount(w.mask & words[w.index]));
   }
@@ -166,8 +167,7 @@ Result<std::vector<ScriptCoverage>> scripts(const CoverageSet& set, Budget& budg
   std::vector<ScriptCoverage> out;
   out.reserve(reg.scripts.size());
   for (const auto& sp : reg.scripts) {
-    auto covered = measure(sp.probe, set, budget);
-    if (!covered) return std::unexpected(covered.error());
+    VO_TRY_LET(covered, measure(sp.probe, set, budget));
     out.push_back({sp.key, *covered, sp.probe.total, grade_of(*covered, sp.probe.total)});
   }
   return out;
@@ -179,8 +179,7 @@ Result<std::vector<LanguageSupport>> languages(const CoverageSet& set, Budget& b
   out.reserve(reg.languages.size());
   auto words = set.words();
   for (const auto& lp : reg.languages) {
-    auto covered = measure(lp.probe, set, budget);
-    if (!covered) return std::unexpected(covered.error());
+    VO_TRY_LET(covered, measure(lp.probe, set, budget));
     LanguageSupport l{std::string(lp.exemplar->code), grade_of(*covered, lp.probe.total), {}};
     if (l.grade == Grade::Partial) {
       for (const auto& w : lp.probe.words) {
@@ -205,16 +204,13 @@ Status coverage::complete_missing(std::span<const std::uint8_t> bytes, std::vect
   for (std::size_t i = 0; i < faces.size(); ++i) {
     const FaceRecord& face = faces[i];
     if (std::none_of(face.languages.begin(), face.languages.end(), cut)) continue;
-    auto font = Font::open(bytes, face.id.index);
-    if (!font) return std::unexpected(font.error());
+    VO_TRY_LET(font, Font::open(bytes, face.id.index));
     auto cmap_table = font->table("cmap");
     if (!cmap_table) return malformed("missing required table");
     auto selected = preferred_cmap(*cmap_table);
     if (!selected) return malformed("no supported cmap");
-    auto budget = Budget::create(limits);
-    if (!budget) return std::unexpected(budget.error());
-    auto set = cmap(*cmap_table, *selected, face.glyph_count, *budget);
-    if (!set) return std::unexpected(set.error());
+    VO_TRY_LET(budget, Budget::create(limits));
+    VO_TRY_LET(set, cmap(*cmap_table, *selected, face.glyph_count, *budget));
     for (std::size_t l = 0; l < face.languages.size(); ++l) {
       const auto& lang = face.languages[l];
       if (!cut(lang)) continue;

@@ -1,4 +1,5 @@
 #include "vo/fontindex/index.h"
+#include "try.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -65,7 +66,7 @@ class Hasher {
 
 Result<std::vector<std::uint8_t>> read_impl(const fs::path& path, const Limits& limits,
                                             Hasher* hasher) {
-  if (auto ok = limits.validate(); !ok) return std::unexpected(ok.error());
+  VO_TRY(limits.validate());
   Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return std::unexpected(io_error(errno));
   struct stat st {};

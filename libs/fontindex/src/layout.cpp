@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "vo/fontindex/reader.h"
+#include "try.h"
 
 namespace vo::fontindex {
 namespace {
@@ -132,10 +133,10 @@ Result<LayoutInspection> Walker::run() {
   const std::uint16_t feature_list = *r_.u16_at(6);
   const std::uint16_t lookup_list = *r_.u16_at(8);
 
-  if (auto s = walk_lookups(lookup_list); !s) return std::unexpected(s.error());
-  if (auto s = check_nesting(); !s) return std::unexpected(s.error());
-  if (auto s = walk_features(feature_list); !s) return std::unexpected(s.error());
-  if (auto s = walk_scripts(script_list); !s) return std::unexpected(s.error());
+  VO_TRY(walk_lookups(lookup_list));
+  VO_TRY(check_nesting());
+  VO_TRY(walk_features(feature_list));
+  VO_TRY(walk_scripts(script_list));
 
   LayoutInspection out;
   out.features = feature_tags_;
@@ -152,18 +153,14 @@ Status Walker::walk_lookups(std::uint16_t offset) {
   // Fonts without lookups (stub tables of many Noto fonts) leave the LookupList offset null;
   // they are read as an empty list, and a feature that still names a lookup fails below.
   if (offset == 0) return {};
-  auto list = target(0, offset);
-  if (!list) return std::unexpected(list.error());
-  auto count = u16(*list);
-  if (!count) return std::unexpected(count.error());
+  VO_TRY_LET(list, target(0, offset));
+  VO_TRY_LET(count, u16(*list));
   lookups_.resize(*count);
   ref_seen_.assign(std::size_t{std::numeric_limits<std::uint16_t>::max()} + 1, false);
   for (std::size_t i = 0; i < *count; ++i) {
     if (auto s = budget_.tick(); !s) return s;
-    auto lookup_offset = u16(*list + 2 + 2 * i);
-    if (!lookup_offset) return std::unexpected(lookup_offset.error());
-    auto at = required(*list, *lookup_offset);
-    if (!at) return std::unexpected(at.error());
+    VO_TRY_LET(lookup_offset, u16(*list + 2 + 2 * i));
+    VO_TRY_LET(at, required(*list, *lookup_offset));
     if (auto s = need(*at, 6); !s) return s;
     const std::uint16_t type = *r_.u16_at(*at);
     const std::uint16_t flag = *r_.u16_at(*at + 2);
@@ -175,12 +172,9 @@ Status Walker::walk_lookups(std::uint16_t offset) {
     Lookup& lookup = lookups_[i];
     std::uint32_t depth = 1;
     for (std::size_t j = 0; j < subtables; ++j) {
-      auto sub_offset = u16(*at + 6 + 2 * j);
-      if (!sub_offset) return std::unexpected(sub_offset.error());
-      auto sub = required(*at, *sub_offset);
-      if (!sub) return std::unexpected(sub.error());
-      auto reached = walk_subtable(*sub, type, 1, lookup);
-      if (!reached) return std::unexpected(reached.error());
+      VO_TRY_LET(sub_offset, u16(*at + 6 + 2 * j));
+      VO_TRY_LET(sub, required(*at, *sub_offset));
+      VO_TRY_LET(reached, walk_subtable(*sub, type, 1, lookup));
       depth = std::max(depth, *reached);
     }
     lookup.depth = depth;
@@ -194,23 +188,19 @@ Status Walker::walk_lookups(std::uint16_t offset) {
 
 Result<std::uint32_t> Walker::walk_subtable(std::size_t at, std::uint16_t type,
                                             std::uint32_t depth, Lookup& lookup) {
-  if (auto s = budget_.tick(); !s) return std::unexpected(s.error());
+  VO_TRY(budget_.tick());
   if (depth > limit_) return std::unexpected(nesting_error(depth).error());
   if (type == 0 || type > types_.max_type) return fail("lookup type");
 
   if (type == types_.extension) {
-    auto format = u16(at);
-    if (!format) return std::unexpected(format.error());
+    VO_TRY_LET(format, u16(at));
     if (*format != 1) return fail("extension format");
-    auto inner_type = u16(at + 2);
-    if (!inner_type) return std::unexpected(inner_type.error());
+    VO_TRY_LET(inner_type, u16(at + 2));
     if (*inner_type == types_.extension) return fail("nested extension lookup");
-    auto offset = u32(at + 4);
-    if (!offset) return std::unexpected(offset.error());
+    VO_TRY_LET(offset, u32(at + 4));
     if (*offset < 8) return fail("extension offset");
-    auto inner = target(at, *offset);
-    if (!inner) return std::unexpected(inner.error());
-    if (auto s = budget_.tick(); !s) return std::unexpected(s.error());
+    VO_TRY_LET(inner, target(at, *offset));
+    VO_TRY(budget_.tick());
     return walk_subtable(*inner, *inner_type, depth + 1, lookup);
   }
 
@@ -222,8 +212,7 @@ Result<std::uint32_t> Walker::walk_subtable(std::size_t at, std::uint16_t type,
 }
 
 Status Walker::walk_context(std::size_t at, bool chaining, Lookup& lookup) {
-  auto format = u16(at);
-  if (!format) return std::unexpected(format.error());
+  VO_TRY_LET(format, u16(at));
   std::size_t count_at = 0;
   switch (*format) {
     case 1:
@@ -234,48 +223,36 @@ Status Walker::walk_context(std::size_t at, bool chaining, Lookup& lookup) {
       break;
     case 3: {
       if (!chaining) {
-        auto glyphs = u16(at + 2);
-        if (!glyphs) return std::unexpected(glyphs.error());
+        VO_TRY_LET(glyphs, u16(at + 2));
         if (*glyphs == 0) return fail("empty context");
-        auto records = u16(at + 4);
-        if (!records) return std::unexpected(records.error());
+        VO_TRY_LET(records, u16(at + 4));
         return walk_records(at + 6 + 2 * std::size_t{*glyphs}, *records, *glyphs, lookup);
       }
-      auto backtrack = u16(at + 2);
-      if (!backtrack) return std::unexpected(backtrack.error());
+      VO_TRY_LET(backtrack, u16(at + 2));
       std::size_t q = at + 4 + 2 * std::size_t{*backtrack};
-      auto input = u16(q);
-      if (!input) return std::unexpected(input.error());
+      VO_TRY_LET(input, u16(q));
       if (*input == 0) return fail("empty chaining context");
       q += 2 + 2 * std::size_t{*input};
-      auto lookahead = u16(q);
-      if (!lookahead) return std::unexpected(lookahead.error());
+      VO_TRY_LET(lookahead, u16(q));
       q += 2 + 2 * std::size_t{*lookahead};
-      auto records = u16(q);
-      if (!records) return std::unexpected(records.error());
+      VO_TRY_LET(records, u16(q));
       return walk_records(q + 2, *records, *input, lookup);
     }
     default:
       return fail("context format");
   }
 
-  auto sets = u16(count_at);
-  if (!sets) return std::unexpected(sets.error());
+  VO_TRY_LET(sets, u16(count_at));
   for (std::size_t k = 0; k < *sets; ++k) {
     if (auto s = pulse(); !s) return s;
-    auto set_offset = u16(count_at + 2 + 2 * k);
-    if (!set_offset) return std::unexpected(set_offset.error());
+    VO_TRY_LET(set_offset, u16(count_at + 2 + 2 * k));
     if (*set_offset == 0) continue;  // glyphs or classes without rules
-    auto set = target(at, *set_offset);
-    if (!set) return std::unexpected(set.error());
-    auto rules = u16(*set);
-    if (!rules) return std::unexpected(rules.error());
+    VO_TRY_LET(set, target(at, *set_offset));
+    VO_TRY_LET(rules, u16(*set));
     for (std::size_t m = 0; m < *rules; ++m) {
       if (auto s = pulse(); !s) return s;
-      auto rule_offset = u16(*set + 2 + 2 * m);
-      if (!rule_offset) return std::unexpected(rule_offset.error());
-      auto rule = required(*set, *rule_offset);
-      if (!rule) return std::unexpected(rule.error());
+      VO_TRY_LET(rule_offset, u16(*set + 2 + 2 * m));
+      VO_TRY_LET(rule, required(*set, *rule_offset));
       if (auto s = walk_rule(*rule, chaining, lookup); !s) return s;
     }
   }
@@ -284,26 +261,20 @@ Status Walker::walk_context(std::size_t at, bool chaining, Lookup& lookup) {
 
 Status Walker::walk_rule(std::size_t at, bool chaining, Lookup& lookup) {
   if (!chaining) {
-    auto glyphs = u16(at);
-    if (!glyphs) return std::unexpected(glyphs.error());
+    VO_TRY_LET(glyphs, u16(at));
     if (*glyphs == 0) return fail("empty context");
-    auto records = u16(at + 2);
-    if (!records) return std::unexpected(records.error());
+    VO_TRY_LET(records, u16(at + 2));
     // The first input glyph is the one the coverage or class matched, so it is not stored.
     return walk_records(at + 4 + 2 * (std::size_t{*glyphs} - 1), *records, *glyphs, lookup);
   }
-  auto backtrack = u16(at);
-  if (!backtrack) return std::unexpected(backtrack.error());
+  VO_TRY_LET(backtrack, u16(at));
   std::size_t q = at + 2 + 2 * std::size_t{*backtrack};
-  auto input = u16(q);
-  if (!input) return std::unexpected(input.error());
+  VO_TRY_LET(input, u16(q));
   if (*input == 0) return fail("empty chaining context");
   q += 2 + 2 * (std::size_t{*input} - 1);
-  auto lookahead = u16(q);
-  if (!lookahead) return std::unexpected(lookahead.error());
+  VO_TRY_LET(lookahead, u16(q));
   q += 2 + 2 * std::size_t{*lookahead};
-  auto records = u16(q);
-  if (!records) return std::unexpected(records.error());
+  VO_TRY_LET(records, u16(q));
   return walk_records(q + 2, *records, *input, lookup);
 }
 
@@ -371,13 +342,10 @@ Status Walker::walk_leaf(std::size_t at, std::uint16_t type) {
   if (!known || avail < header) return fail("layout leaf header");
 
   const std::uint16_t coverage_offset = *r_.u16_at(at + 2);
-  auto coverage = required(at, coverage_offset);
-  if (!coverage) return std::unexpected(coverage.error());
-  auto coverage_format = u16(*coverage);
-  if (!coverage_format) return std::unexpected(coverage_format.error());
+  VO_TRY_LET(coverage, required(at, coverage_offset));
+  VO_TRY_LET(coverage_format, u16(*coverage));
   if (*coverage_format != 1 && *coverage_format != 2) return fail("layout coverage format");
-  auto items = u16(*coverage + 2);
-  if (!items) return std::unexpected(items.error());
+  VO_TRY_LET(items, u16(*coverage + 2));
   const std::size_t item_size = *coverage_format == 1 ? 2 : 6;
   if (!r_.in_bounds(*coverage, 4 + item_size * *items)) return fail("layout coverage format");
   return {};
@@ -387,7 +355,7 @@ Status Walker::check_nesting() {
   memo_.assign(lookups_.size(), std::nullopt);
   visiting_.assign(lookups_.size(), false);
   for (std::size_t i = 0; i < lookups_.size(); ++i)
-    if (auto d = nest(i, 0); !d) return std::unexpected(d.error());
+    VO_TRY(nest(i, 0));
   return {};
 }
 
@@ -395,7 +363,7 @@ Status Walker::check_nesting() {
 // A memoised depth is checked against the path too, so the verdict does not depend on which
 // lookup happened to be reached first.
 Result<std::uint32_t> Walker::nest(std::size_t index, std::uint32_t above) {
-  if (auto s = budget_.tick(); !s) return std::unexpected(s.error());
+  VO_TRY(budget_.tick());
   if (index >= lookups_.size()) return fail("lookup index");
   if (visiting_[index]) return std::unexpected(nesting_error(std::uint64_t{limit_} + 1).error());
   if (memo_[index]) {
@@ -419,25 +387,18 @@ Result<std::uint32_t> Walker::nest(std::size_t index, std::uint32_t above) {
 }
 
 Status Walker::walk_features(std::uint16_t offset) {
-  auto list = required(0, offset);
-  if (!list) return std::unexpected(list.error());
-  auto count = u16(*list);
-  if (!count) return std::unexpected(count.error());
+  VO_TRY_LET(list, required(0, offset));
+  VO_TRY_LET(count, u16(*list));
   for (std::size_t i = 0; i < *count; ++i) {
     if (auto s = budget_.tick(); !s) return s;
     const std::size_t record = *list + 2 + 6 * i;
-    auto feature_tag = tag(record);
-    if (!feature_tag) return std::unexpected(feature_tag.error());
-    auto feature_offset = u16(record + 4);
-    if (!feature_offset) return std::unexpected(feature_offset.error());
-    auto feature = required(*list, *feature_offset);
-    if (!feature) return std::unexpected(feature.error());
-    auto indices = u16(*feature + 2);
-    if (!indices) return std::unexpected(indices.error());
+    VO_TRY_LET(feature_tag, tag(record));
+    VO_TRY_LET(feature_offset, u16(record + 4));
+    VO_TRY_LET(feature, required(*list, *feature_offset));
+    VO_TRY_LET(indices, u16(*feature + 2));
     for (std::size_t k = 0; k < *indices; ++k) {
       if (auto s = pulse(); !s) return s;
-      auto index = u16(*feature + 4 + 2 * k);
-      if (!index) return std::unexpected(index.error());
+      VO_TRY_LET(index, u16(*feature + 4 + 2 * k));
       if (*index >= lookups_.size()) return fail("feature lookup index");
     }
     feature_tags_.push_back(std::move(*feature_tag));
@@ -448,36 +409,26 @@ Status Walker::walk_features(std::uint16_t offset) {
 }
 
 Status Walker::walk_scripts(std::uint16_t offset) {
-  auto list = required(0, offset);
-  if (!list) return std::unexpected(list.error());
-  auto count = u16(*list);
-  if (!count) return std::unexpected(count.error());
+  VO_TRY_LET(list, required(0, offset));
+  VO_TRY_LET(count, u16(*list));
   for (std::size_t i = 0; i < *count; ++i) {
     if (auto s = budget_.tick(); !s) return s;
     const std::size_t record = *list + 2 + 6 * i;
-    auto script_tag = tag(record);
-    if (!script_tag) return std::unexpected(script_tag.error());
-    auto script_offset = u16(record + 4);
-    if (!script_offset) return std::unexpected(script_offset.error());
-    auto script = required(*list, *script_offset);
-    if (!script) return std::unexpected(script.error());
+    VO_TRY_LET(script_tag, tag(record));
+    VO_TRY_LET(script_offset, u16(record + 4));
+    VO_TRY_LET(script, required(*list, *script_offset));
     const bool arab = *script_tag == "arab";
 
-    auto default_lang_sys = u16(*script);
-    if (!default_lang_sys) return std::unexpected(default_lang_sys.error());
+    VO_TRY_LET(default_lang_sys, u16(*script));
     if (*default_lang_sys != 0) {
-      auto at = target(*script, *default_lang_sys);
-      if (!at) return std::unexpected(at.error());
+      VO_TRY_LET(at, target(*script, *default_lang_sys));
       if (auto s = walk_lang_sys(*at, arab); !s) return s;
     }
-    auto lang_systems = u16(*script + 2);
-    if (!lang_systems) return std::unexpected(lang_systems.error());
+    VO_TRY_LET(lang_systems, u16(*script + 2));
     for (std::size_t j = 0; j < *lang_systems; ++j) {
       if (auto s = pulse(); !s) return s;
-      auto lang_offset = u16(*script + 4 + 6 * j + 4);
-      if (!lang_offset) return std::unexpected(lang_offset.error());
-      auto at = required(*script, *lang_offset);
-      if (!at) return std::unexpected(at.error());
+      VO_TRY_LET(lang_offset, u16(*script + 4 + 6 * j + 4));
+      VO_TRY_LET(at, required(*script, *lang_offset));
       if (auto s = walk_lang_sys(*at, arab); !s) return s;
     }
   }
@@ -485,8 +436,7 @@ Status Walker::walk_scripts(std::uint16_t offset) {
 }
 
 Status Walker::walk_lang_sys(std::size_t at, bool arab) {
-  auto indices = u16(at + 4);
-  if (!indices) return std::unexpected(indices.error());
+  VO_TRY_LET(indices, u16(at + 4));
   if (auto s = need(at, 6 + 2 * std::size_t{*indices}); !s) return s;
   const std::uint16_t required_index = *r_.u16_at(at + 2);
   auto visit = [&](std::uint16_t index) -> Status {
@@ -517,14 +467,12 @@ Result<FaceLayout> inspect_layout(std::optional<std::span<const std::uint8_t>> g
                                   Budget& budget) {
   FaceLayout out;
   if (gsub) {
-    auto r = inspect(*gsub, true, budget);
-    if (!r) return std::unexpected(r.error());
+    VO_TRY_LET(r, inspect(*gsub, true, budget));
     out.features.gsub = std::move(r->features);
     out.gsub_arab = std::move(r->arab);
   }
   if (gpos) {
-    auto r = inspect(*gpos, false, budget);
-    if (!r) return std::unexpected(r.error());
+    VO_TRY_LET(r, inspect(*gpos, false, budget));
     out.features.gpos = std::move(r->features);
     out.gpos_arab = std::move(r->arab);
   }

@@ -1,4 +1,5 @@
 #include "vo/fontindex/limits.h"
+#include "try.h"
 
 #include <limits>
 
@@ -26,7 +27,7 @@ std::uint64_t duration_millis(std::chrono::nanoseconds d) {
 Result<Budget> Budget::create(const Limits& limits) { return create(limits, Clock::now()); }
 
 Result<Budget> Budget::create(const Limits& limits, Clock::time_point start) {
-  if (auto ok = limits.validate(); !ok) return std::unexpected(ok.error());
+  VO_TRY(limits.validate());
   return Budget(limits, start);
 }
 

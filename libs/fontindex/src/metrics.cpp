@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vo/fontindex/reader.h"
+#include "try.h"
 
 namespace vo::fontindex {
 
@@ -88,7 +89,7 @@ Result<PreviewMetrics> preview_metrics(const Font& font, Bytes hhea, std::option
 
   std::vector<std::uint16_t> heights;
   for (char32_t cp : {U'\u0633', U'\u0647', U'\u0645'}) {
-    if (auto ok = budget.tick(); !ok) return std::unexpected(ok.error());
+    VO_TRY(budget.tick());
     if (auto v = measure(cp)) heights.push_back(*v);
   }
   std::sort(heights.begin(), heights.end());
@@ -111,7 +112,7 @@ Result<bool> has_hints(const Font& font, std::uint32_t glyph_count, Budget& budg
   const Reader glyf(*glyf_bytes);
 
   for (std::uint32_t g = 0; g < glyph_count; ++g) {
-    if (auto ok = budget.tick(); !ok) return std::unexpected(ok.error());
+    VO_TRY(budget.tick());
     std::size_t start = 0, end = 0;
     if (format == 1) {
       auto a = loca.u32_at(std::size_t{g} * 4);
@@ -141,7 +142,7 @@ Result<bool> has_hints(const Font& font, std::uint32_t glyph_count, Budget& budg
     std::size_t at = 10;
     std::uint16_t flags = 0;
     do {
-      if (auto ok = budget.tick(); !ok) return std::unexpected(ok.error());
+      VO_TRY(budget.tick());
       auto f = glyph.u16_at(at);
       if (!f) return malformed("table bounds");
       flags = *f;

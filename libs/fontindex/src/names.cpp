@@ -6,6 +6,7 @@
 #include "vo/fontindex/encoding.h"
 #include "vo/fontindex/langid.h"
 #include "vo/fontindex/reader.h"
+#include "try.h"
 
 namespace vo::fontindex {
 
@@ -119,7 +120,7 @@ Result<Names> names(const Font& font, Bytes name_bytes, Budget& budget) {
   out.localized.reserve(count);
 
   for (std::uint16_t i = 0; i < count; ++i) {
-    if (auto ok = budget.tick(); !ok) return std::unexpected(ok.error());
+    VO_TRY(budget.tick());
     const NameRecord rec = table->record(i);
     if (!Reader(table->storage()).in_bounds(rec.offset, rec.length)) return malformed("name string");
     if (!raw.in_bounds(kHeader + std::size_t{i} * kRecordSize, kRecordSize))

@@ -14,6 +14,7 @@
 #include "vo/fontindex/sfnt.h"
 #include "vo/fontindex/variations.h"
 #include "vo/fonts/styles.h"
+#include "try.h"
 
 namespace vo::fontindex {
 
@@ -22,11 +23,6 @@ namespace {
 constexpr std::uint32_t kTtcf = 0x74746366;
 constexpr std::uint32_t kHeadMagic = 0x5F0F3CF5;
 constexpr std::size_t kRecordSize = 16;
-
-#define VO_TRY(expr)                                          \
-  do {                                                        \
-    if (auto vo_ok_ = (expr); !vo_ok_) return std::unexpected(vo_ok_.error()); \
-  } while (0)
 
 bool tag_is_ascii(Bytes tag) {
   return std::all_of(tag.begin(), tag.end(), [](std::uint8_t c) { return c >= 0x20 && c <= 0x7E; });
@@ -96,10 +92,8 @@ Result<FaceRecord> parse_face(const FaceInput& in, Budget& budget) {
   const Font& font = *opened;
 
   // 6-9. The tables read here, at their minimum sizes.
-  auto head = required(font, "head", 54);
-  if (!head) return std::unexpected(head.error());
-  auto maxp = required(font, "maxp", 6);
-  if (!maxp) return std::unexpected(maxp.error());
+  VO_TRY_LET(head, required(font, "head", 54));
+  VO_TRY_LET(maxp, required(font, "maxp", 6));
   const std::uint16_t num_glyphs = *Reader(*maxp).u16_at(4);
   if (num_glyphs > budget.limits().max_glyphs)
     return std::unexpected(Error::limit(LimitKind::Glyphs, budget.limits().max_glyphs, num_glyphs));
@@ -109,18 +103,15 @@ Result<FaceRecord> parse_face(const FaceInput& in, Budget& budget) {
   const std::uint16_t upm = *h.u16_at(18);
   if (*h.u32_at(12) != kHeadMagic || upm < 16 || upm > 16384)
     return malformed("head magic or unitsPerEm");
-  auto hhea = required(font, "hhea", 36);
-  if (!hhea) return std::unexpected(hhea.error());
+  VO_TRY_LET(hhea, required(font, "hhea", 36));
   if (!font.has("hhea")) return malformed("missing required table");
   std::optional<Bytes> os2;
   if (font.has("OS/2")) {
-    auto t = required(font, "OS/2", 78);
-    if (!t) return std::unexpected(t.error());
+    VO_TRY_LET(t, required(font, "OS/2", 78));
     os2 = *t;
   }
   if (font.has("post")) {
-    auto t = required(font, "post", 32);
-    if (!t) return std::unexpected(t.error());
+    VO_TRY_LET(t, required(font, "post", 32));
   }
 
   // 10. Style.
@@ -164,47 +155,38 @@ Result<FaceRecord> parse_face(const FaceInput& in, Budget& budget) {
   const auto* name_rec = font.record("name");
   auto name_bytes = font.table("name");
   if (!name_rec || !name_bytes) return malformed("missing required table");
-  auto names_result = names(font, *name_bytes, budget);
-  if (!names_result) return std::unexpected(names_result.error());
+  VO_TRY_LET(names_result, names(font, *name_bytes, budget));
   rec.names = std::move(*names_result);
 
   // 14. Variations.
-  auto vars = variations(font, budget);
-  if (!vars) return std::unexpected(vars.error());
+  VO_TRY_LET(vars, variations(font, budget));
   rec.axes = std::move(vars->axes);
   rec.instances = std::move(vars->instances);
 
   // 15. Layout, GSUB then GPOS.
-  auto layout = inspect_layout(font.table("GSUB"), font.table("GPOS"), budget);
-  if (!layout) return std::unexpected(layout.error());
+  VO_TRY_LET(layout, inspect_layout(font.table("GSUB"), font.table("GPOS"), budget));
   rec.features = layout->features;
 
   // 16-17. The character map.
   VO_TRY(budget.check());
-  auto cmap_bytes = required(font, "cmap", 4);
-  if (!cmap_bytes) return std::unexpected(cmap_bytes.error());
+  VO_TRY_LET(cmap_bytes, required(font, "cmap", 4));
   auto cmap = preferred_cmap(*cmap_bytes);
   if (!cmap) return malformed("no supported cmap");
-  auto kind = classify(cmap->is_symbol(), os2, rec.names);
-  if (!kind) return std::unexpected(kind.error());
+  VO_TRY_LET(kind, classify(cmap->is_symbol(), os2, rec.names));
   rec.cmap_kind = *kind;
 
-  auto covered = coverage::cmap(*cmap_bytes, *cmap, num_glyphs, budget);
-  if (!covered) return std::unexpected(covered.error());
+  VO_TRY_LET(covered, coverage::cmap(*cmap_bytes, *cmap, num_glyphs, budget));
 
   // 18. Script coverage, preview metrics, language support.
   if (rec.cmap_kind.is_unicode()) {
-    auto scripts = coverage::scripts(*covered, budget);
-    if (!scripts) return std::unexpected(scripts.error());
+    VO_TRY_LET(scripts, coverage::scripts(*covered, budget));
     rec.scripts = std::move(*scripts);
   }
-  auto preview = preview_metrics(font, *hhea, os2, rec.cmap_kind, &*cmap, rec.metrics.x_height,
-                                 budget);
-  if (!preview) return std::unexpected(preview.error());
+  VO_TRY_LET(preview, preview_metrics(font, *hhea, os2, rec.cmap_kind, &*cmap, rec.metrics.x_height,
+                                 budget));
   rec.preview_metrics = *preview;
   if (rec.cmap_kind.is_unicode()) {
-    auto languages = coverage::languages(*covered, budget);
-    if (!languages) return std::unexpected(languages.error());
+    VO_TRY_LET(languages, coverage::languages(*covered, budget));
     rec.languages = std::move(*languages);
   }
 
@@ -238,12 +220,10 @@ Result<FaceRecord> parse_face(const FaceInput& in, Budget& budget) {
   if (cff) {
     auto bytes = font.table("CFF ");
     if (!bytes) return malformed("table bounds");
-    auto hinted = cff_hints(font, *bytes, num_glyphs, budget);
-    if (!hinted) return std::unexpected(hinted.error());
+    VO_TRY_LET(hinted, cff_hints(font, *bytes, num_glyphs, budget));
     rec.hinted = *hinted;
   } else if (cff2 || font.has("glyf")) {
-    auto hinted = has_hints(font, num_glyphs, budget);
-    if (!hinted) return std::unexpected(hinted.error());
+    VO_TRY_LET(hinted, has_hints(font, num_glyphs, budget));
     rec.hinted = *hinted;
   } else if (!font.has("CBDT") && !font.has("sbix") && !font.has("EBDT")) {
     // Bitmap-only faces (colour emoji, old bitmap fonts) carry their glyphs as images: they
@@ -272,8 +252,7 @@ Result<std::vector<FaceRecord>> parse_impl(std::span<const std::uint8_t> data,
                                            const std::optional<Sha256>& known_digest,
                                            const std::filesystem::path& path,
                                            const Limits& limits) {
-  auto budget_result = Budget::create(limits);
-  if (!budget_result) return std::unexpected(budget_result.error());
+  VO_TRY_LET(budget_result, Budget::create(limits));
   Budget& budget = *budget_result;
   if (data.size() > limits.max_file_bytes)
     return std::unexpected(Error::limit(LimitKind::FileBytes, limits.max_file_bytes, data.size()));
@@ -310,9 +289,8 @@ Result<std::vector<FaceRecord>> parse_impl(std::span<const std::uint8_t> data,
   records.reserve(offsets.size());
   for (std::size_t i = 0; i < offsets.size(); ++i) {
     VO_TRY(budget.check());
-    auto face = parse_face(
-        FaceInput{data, offsets[i], static_cast<std::uint32_t>(i), digest, collection, path}, budget);
-    if (!face) return std::unexpected(face.error());
+    VO_TRY_LET(face, parse_face(
+        FaceInput{data, offsets[i], static_cast<std::uint32_t>(i), digest, collection, path}, budget));
     records.push_back(std::move(*face));
   }
   VO_TRY(budget.check());
@@ -330,8 +308,7 @@ Result<std::vector<FaceRecord>> parse_font(std::span<const std::uint8_t> data,
 Result<std::vector<FaceRecord>> parse_font_file(const std::filesystem::path& path,
                                                 const Limits& limits) {
   Sha256 digest{};
-  auto bytes = read_bounded(path, limits, digest);
-  if (!bytes) return std::unexpected(bytes.error());
+  VO_TRY_LET(bytes, read_bounded(path, limits, digest));
   return parse_impl(*bytes, digest, path, limits);
 }
 

@@ -3,6 +3,7 @@
 #include "vo/base/utf8.h"
 #include "vo/fontindex/names.h"
 #include "vo/fontindex/reader.h"
+#include "try.h"
 
 namespace vo::fontindex {
 
@@ -30,8 +31,8 @@ Result<std::optional<std::string>> variation_label(const Font& font, std::uint16
   if (!rec) return std::optional<std::string>();
   auto text = table->decode(*rec);
   if (!text) return std::optional<std::string>();
-  if (auto ok = budget.tick(vo::base::count_chars(*text)); !ok) return std::unexpected(ok.error());
-  if (auto ok = budget.metadata(text->size()); !ok) return std::unexpected(ok.error());
+  VO_TRY(budget.tick(vo::base::count_chars(*text)));
+  VO_TRY(budget.metadata(text->size()));
   return std::optional<std::string>(std::move(*text));
 }
 
@@ -57,7 +58,7 @@ Result<Variations> variations(const Font& font, Budget& budget) {
 
   out.axes.reserve(axis_count);
   for (std::size_t i = 0; i < axis_count; ++i) {
-    if (auto ok = budget.tick(); !ok) return std::unexpected(ok.error());
+    VO_TRY(budget.tick());
     const std::size_t at = axes_offset + i * kAxisSize;
     Axis axis;
     axis.tag = tag_text(*r.bytes_at(at, 4));
@@ -65,8 +66,7 @@ Result<Variations> variations(const Font& font, Budget& budget) {
     axis.default_ = fixed_to_float(*r.i32_at(at + 8));
     axis.max = fixed_to_float(*r.i32_at(at + 12));
     if (!(axis.min <= axis.default_ && axis.default_ <= axis.max)) return malformed("fvar axis range");
-    auto label = variation_label(font, *r.u16_at(at + 18), budget);
-    if (!label) return std::unexpected(label.error());
+    VO_TRY_LET(label, variation_label(font, *r.u16_at(at + 18), budget));
     axis.name = std::move(*label);
     out.axes.push_back(std::move(axis));
   }
@@ -76,7 +76,7 @@ Result<Variations> variations(const Font& font, Budget& budget) {
   const std::size_t first = axes_offset + kAxisSize * std::size_t{axis_count};
   out.instances.reserve(instance_count);
   for (std::size_t i = 0; i < instance_count; ++i) {
-    if (auto ok = budget.tick(); !ok) return std::unexpected(ok.error());
+    VO_TRY(budget.tick());
     const std::size_t at = first + i * instance_size;
     Instance inst;
     inst.coordinates.reserve(axis_count);
@@ -87,12 +87,10 @@ Result<Variations> variations(const Font& font, Budget& budget) {
       inst.coordinates.push_back(v);
     }
     if (inst.coordinates.size() != out.axes.size()) return malformed("fvar instance coordinates");
-    auto name = variation_label(font, *r.u16_at(at), budget);
-    if (!name) return std::unexpected(name.error());
+    VO_TRY_LET(name, variation_label(font, *r.u16_at(at), budget));
     inst.name = std::move(*name);
     if (has_postscript) {
-      auto ps = variation_label(font, *r.u16_at(at + 4 + coords), budget);
-      if (!ps) return std::unexpected(ps.error());
+      VO_TRY_LET(ps, variation_label(font, *r.u16_at(at + 4 + coords), budget));
       inst.postscript = std::move(*ps);
     }
     if (auto ok = budget.metadata(4 * std::uint64_t{axis_count}); !ok)

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json_read.h"
+#include "vo/base/json.h"
 #include "vo/base/unicode.h"
 #include "vo/langs/catalogue.h"
 
@@ -35,9 +35,9 @@ std::unexpected<Error> json_error(std::string description) {
   return std::unexpected(Error::json(std::move(description)));
 }
 
-std::string type_name(const nlohmann::json& v) { return v.type_name(); }
+std::string type_name(const nlohmann::ordered_json& v) { return v.type_name(); }
 
-Result<EntrySource> read_source(const nlohmann::json& v) {
+Result<EntrySource> read_source(const nlohmann::ordered_json& v) {
   if (v.is_string()) {
     const auto& s = v.get_ref<const std::string&>();
     if (s == "added") return EntrySource::added();
@@ -173,9 +173,9 @@ Result<std::string> Profile::to_json() const {
 }
 
 Result<Profile> Profile::from_json(std::string_view text) {
-  auto parsed = detail::parse_json_strict(text);
-  if (!parsed) return json_error(std::move(parsed.error()));
-  const nlohmann::json& doc = *parsed;
+  auto parsed = vo::base::parse_json_strict(text);
+  if (!parsed) return json_error(std::move(parsed.error().message));
+  const nlohmann::ordered_json& doc = *parsed;
   if (!doc.is_object())
     return json_error("invalid type: " + type_name(doc) + ", expected a profile object");
 

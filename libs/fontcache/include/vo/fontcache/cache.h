@@ -48,13 +48,17 @@ using CacheFiles = std::map<std::filesystem::path, CachedFile, vo::base::PathLes
 
 inline constexpr const char* kCacheFileName = "font-index.json";
 inline constexpr std::uint64_t kCacheSchema = 2;
-inline constexpr std::uint64_t kCacheNodeLimit = 2'000'000;
+// Whole-file limits, shared by the writer (the scan and save) and the reader (load). Real
+// faces take about 4 KB and 700 JSON nodes each; both limits hold 20,000 faces at 1.5 times
+// that, so a library as large as the scan allows is never parsed again at every start.
+inline constexpr std::uint64_t kCacheFileBytes = 134'217'728;  // 128 MiB
+inline constexpr std::uint64_t kCacheNodeLimit = 24'000'000;
 inline constexpr std::size_t kCacheNameRecordLimit = 8'192;
 inline constexpr std::uint64_t kCacheFaceNameBytes = 1'048'576;    // 1 MiB per face
 inline constexpr std::uint64_t kCacheTotalNameBytes = 16'777'216;  // 16 MiB in the file
 inline constexpr std::size_t kCacheFileLimit = 20'000;
 inline constexpr std::size_t kCacheFaceLimit = 20'000;
-inline constexpr std::uint64_t kCacheEncodedLimit = 33'554'432;  // 32 MiB, per file and whole
+inline constexpr std::uint64_t kCacheEntryBytes = 33'554'432;  // 32 MiB: one file's encoded_size
 inline constexpr std::size_t kCachePairLimit = 31;
 inline constexpr std::size_t kCacheCodeBytes = 16;
 inline constexpr std::size_t kCacheMissingChars = 15'000;

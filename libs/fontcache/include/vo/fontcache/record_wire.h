@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vo/base/json.h"
 #include "vo/fontindex/error.h"
 #include "vo/fontindex/model.h"
 
@@ -32,7 +33,7 @@ Result<std::string> write_record(const FaceRecord& record);
 Result<FaceRecord> read_record(std::string_view text);
 
 // Nesting deeper than this fails parse_json_strict with "recursion limit exceeded".
-inline constexpr std::size_t kMaxJsonDepth = 128;
+inline constexpr std::size_t kMaxJsonDepth = vo::base::kMaxJsonDepth;
 
 // Parses a JSON document, failing (index JSON error) on malformed text, on nesting deeper
 // than kMaxJsonDepth and on any object that repeats a key ("duplicate field `index`").

@@ -1,0 +1,25 @@
+#pragma once
+// The one strict JSON reader of the program: the language profile, face records and the font
+// cache are all read through it. Besides malformed text it refuses an object that repeats a
+// key ("duplicate field `index`") and nesting deeper than a limit ("recursion limit
+// exceeded"). Object members keep their order.
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace vo::base {
+
+struct JsonError {
+  std::string message;  // the reader's own text
+  friend bool operator==(const JsonError&, const JsonError&) = default;
+};
+
+inline constexpr std::size_t kMaxJsonDepth = 128;
+
+std::expected<nlohmann::ordered_json, JsonError> parse_json_strict(std::string_view text,
+                                                                   std::size_t max_depth = kMaxJsonDepth);
+
+}  // namespace vo::base

@@ -1,0 +1,127 @@
+#include "vo/base/json.h"
+
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace vo::base {
+namespace {
+
+using Doc = nlohmann::ordered_json;
+
+// Builds the document, refusing a key given twice in one object and nesting deeper than the
+// limit. An object's members are gathered in a plain vector and moved into the object when it
+// closes: growing the ordered map itself would copy every member (its keys are const) and
+// search it linearly for each new key.
+class DocumentBuilder {
+ public:
+  DocumentBuilder(Doc& root, std::size_t max_depth) : root_(root), max_depth_(max_depth) {}
+
+  bool null() { return put(nullptr); }
+  bool boolean(bool v) { return put(v); }
+  bool number_integer(Doc::number_integer_t v) { return put(v); }
+  bool number_unsigned(Doc::number_unsigned_t v) { return put(v); }
+  bool number_float(Doc::number_float_t v, const Doc::string_t&) { return put(v); }
+  bool string(Doc::string_t& v) { return put(std::move(v)); }
+  bool binary(Doc::binary_t&) { return fail("binary values are not JSON"); }
+  bool start_object(std::size_t) { return open(Doc::value_t::object); }
+  bool start_array(std::size_t) { return open(Doc::value_t::array); }
+  bool end_object() {
+    Open& top = stack_.back();
+    auto& obj = top.value->get_ref<Doc::object_t&>();
+    obj.reserve(top.members.size());
+    for (auto& [k, v] : top.members) obj.emplace_back(std::move(k), std::move(v));
+    stack_.pop_back();
+    return true;
+  }
+  bool end_array() {
+    stack_.pop_back();
+    return true;
+  }
+  bool key(Doc::string_t& k) {
+    Open& top = stack_.back();
+    if (top.seen) {
+      if (!top.seen->insert(k).second) return duplicate(k);
+    } else {
+      for (const auto& m : top.members)
+        if (m.first == k) return duplicate(k);
+      if (top.members.size() >= kLinearKeys) {
+        top.seen.emplace();
+        for (const auto& m : top.members) top.seen->insert(m.first);
+        top.seen->insert(k);
+      }
+    }
+    top.members.emplace_back(k, Doc());
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) {
+    return fail(e.what());
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  static constexpr std::size_t kLinearKeys = 32;
+
+  struct Open {
+    Doc* value;                                           // the container being built
+    std::vector<std::pair<std::string, Doc>> members;     // objects: members so far
+    std::optional<std::unordered_set<std::string>> seen;  // keys, once there are many
+  };
+
+  // Where the next value goes; a child is complete before its parent gets another member.
+  template <typename V>
+  Doc* place(V&& v) {
+    if (stack_.empty()) {
+      root_ = Doc(std::forward<V>(v));
+      return &root_;
+    }
+    Open& top = stack_.back();
+    if (top.value->is_array()) {
+      auto& arr = top.value->get_ref<Doc::array_t&>();
+      arr.emplace_back(std::forward<V>(v));
+      return &arr.back();
+    }
+    Doc& slot = top.members.back().second;
+    slot = Doc(std::forward<V>(v));
+    return &slot;
+  }
+  template <typename V>
+  bool put(V&& v) {
+    place(std::forward<V>(v));
+    return true;
+  }
+  bool open(Doc::value_t type) {
+    if (stack_.size() >= max_depth_) return fail("recursion limit exceeded");
+    Doc* value = place(Doc(type));
+    stack_.push_back(Open{value, {}, std::nullopt});
+    return true;
+  }
+  bool duplicate(const std::string& k) { return fail("duplicate field `" + k + "`"); }
+  bool fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+    return false;
+  }
+
+  Doc& root_;
+  std::size_t max_depth_;
+  std::vector<Open> stack_;
+  std::string error_;
+};
+
+}  // namespace
+
+std::expected<Doc, JsonError> parse_json_strict(std::string_view text, std::size_t max_depth) {
+  Doc root;
+  DocumentBuilder builder(root, max_depth);
+  bool ok = false;
+  try {
+    ok = Doc::sax_parse(text.begin(), text.end(), &builder);
+  } catch (const std::exception& e) {
+    return std::unexpected(JsonError{e.what()});
+  }
+  if (!ok) return std::unexpected(JsonError{builder.error().empty() ? std::string("invalid JSON") : builder.error()});
+  return root;
+}
+
+}  // namespace vo::base
