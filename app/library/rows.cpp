@@ -15,13 +15,24 @@ ColumnLayout column_layout(float w) {
   return {columns, std::max(60.0f, width)};
 }
 
-void Library::replace_faces(std::vector<FaceRecord> new_faces) {
-  sort_faces(new_faces);
-  faces = std::move(new_faces);
-  search_index = build_search(faces);
-  families = vofont::families(faces);
-  name_ranks = vofont::name_ranks(families);
-  families_stale = false;
+void Library::replace_faces(std::vector<FaceRecord> new_faces) { replace_with(build_library(std::move(new_faces))); }
+
+Library Library::replace_with(Library built) {
+  const std::uint64_t next = generation + 1;
+  Library old = std::move(*this);
+  *this = std::move(built);
+  generation = next;
+  return old;
+}
+
+Library build_library(std::vector<FaceRecord> faces) {
+  Library lib;
+  sort_faces(faces);
+  lib.faces = std::move(faces);
+  lib.search_index = build_search(lib.faces);
+  lib.families = families(lib.faces);
+  lib.name_ranks = name_ranks(lib.families);
+  return lib;
 }
 
 bool update_columns(RowModel& model, float available_width) {
@@ -98,6 +109,7 @@ void rebuild_rows(RowModel& model, Library& library, const RowView& view, const 
     library.families = families(library.faces);
     library.families_stale = false;
     library.name_ranks.clear();
+    ++library.generation;
   }
   if (library.name_ranks.size() != library.families.size()) library.name_ranks = name_ranks(library.families);
   const std::span<const std::uint32_t> ranks = library.name_ranks;
@@ -110,7 +122,10 @@ void rebuild_rows(RowModel& model, Library& library, const RowView& view, const 
   model.rows.clear();
   model.row_bottoms.clear();
 
-  const auto candidates = family_search(library.search_index, view.query, faces.size(), fams);
+  if (!model.hits || model.hits->query != view.query || model.hits->generation != library.generation)
+    model.hits = RowModel::QueryHits{std::string(view.query), library.generation,
+                                     family_search(library.search_index, view.query, faces.size(), fams)};
+  const std::vector<std::size_t>& candidates = model.hits->families;
   std::vector<std::size_t> kept = apply_filter(view.filter, candidates, fams, faces, view.profile_codes);
 
   if (view.sort_az && view.filter.kind != Filter::Kind::ByLanguage) {

@@ -63,10 +63,18 @@ struct Library {
   vo::search::Index search_index;
   std::vector<std::uint32_t> name_ranks;  // name_ranks(families), kept with the families
   bool families_stale = false;  // set when `faces` changed without rebuilding `families`
+  std::uint64_t generation = 0;  // changes whenever the families or the search index do
 
   // Takes a new face list: sorts it, builds the search index and the families.
   void replace_faces(std::vector<FaceRecord> new_faces);
+  // Takes a library built elsewhere (build_library) and gives back the one it replaces, so
+  // that the caller decides where the old one is freed.
+  Library replace_with(Library built);
 };
+
+// A library built from a face list (sorted, searchable, in families): the whole work of
+// replace_faces, on any thread.
+Library build_library(std::vector<FaceRecord> faces);
 
 struct RowModel {
   std::vector<Row> rows;
@@ -76,6 +84,14 @@ struct RowModel {
   bool rows_dirty = true;
   std::optional<Focus> focus;
   std::optional<FaceId> focused_face;
+  // The families the last text query found: a rebuild for another filter or sort, or after a
+  // resize, takes them again instead of searching the whole library.
+  struct QueryHits {
+    std::string query;
+    std::uint64_t generation = 0;
+    std::vector<std::size_t> families;
+  };
+  std::optional<QueryHits> hits;
 };
 
 // The view choices a rebuild reads.

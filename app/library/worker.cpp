@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <set>
 #include <system_error>
@@ -174,6 +176,116 @@ void walk_roots(const std::vector<fs::path>& roots, Walk& w) {
   }
 }
 
+// A changed or new file as the cache will hold it: parsed, its cut missing lists completed,
+// measured. An entry without faces for a file that cannot be read or parsed, or that changed
+// while it was parsed.
+CachedFile parse_entry(const fs::path& path, const Stamp& stamp, const vo::fontindex::Limits& limits) {
+  CachedFile entry;
+  entry.stamp = stamp;
+  if (stamp.size <= limits.max_file_bytes) {
+    auto bytes = vo::fontindex::read_bounded(path, limits);
+    if (bytes) {
+      auto faces = vo::fontindex::parse_font(*bytes, path, limits);
+      auto again = vo::fontcache::read_stamp(path);
+      if (faces && again && *again == stamp) {
+        // On failure the records keep their cut lists.
+        (void)vo::fontindex::coverage::complete_missing(*bytes, *faces, limits);
+        entry.partial_missing = partial_missing_of(*faces);
+        entry.faces = std::move(*faces);
+      }
+    }
+  }
+  if (!vo::fontcache::measure_entry(entry)) entry.encoded_size = vo::fontcache::kCacheEntryBytes;
+  return entry;
+}
+
+// What the file loop needs of one file: its stamp now, and its parsed entry unless the cached
+// one still holds.
+struct FileResult {
+  std::expected<Stamp, vo::base::IoError> stamp;
+  std::optional<CachedFile> parsed;
+};
+
+// Reads stamps and parses files on every core, a bounded distance ahead of the file loop,
+// which takes the results one by one in path order; so events, their order and the cache stay
+// what a single thread would produce. Stops (after the files in hand) when destroyed.
+class ParsePool {
+ public:
+  ParsePool(std::vector<fs::path> files, std::vector<std::optional<Stamp>> cached,
+            const vo::fontindex::Limits& limits, unsigned threads)
+      : files_(std::move(files)), cached_(std::move(cached)), limits_(limits), results_(files_.size()) {
+    const unsigned cores = threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+    ahead_ = 8 * static_cast<std::size_t>(cores) + 32;
+    try {
+      for (unsigned i = 0; i < cores && i < files_.size(); ++i)
+        threads_.emplace_back([this] {
+          ::pthread_setname_np(::pthread_self(), "vofont-parse");
+          work();
+        });
+    } catch (const std::system_error&) {
+      // Fewer helpers, or none: take() then handles its file itself.
+    }
+  }
+  ParsePool(const ParsePool&) = delete;
+  ParsePool& operator=(const ParsePool&) = delete;
+  ~ParsePool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+  // The result of file i; files are taken in order, each once.
+  FileResult take(std::size_t i) {
+    std::unique_lock lock(mutex_);
+    taken_ = i;
+    changed_.notify_all();
+    if (threads_.empty() && next_ == i) {
+      ++next_;
+      lock.unlock();
+      return handle(i);
+    }
+    changed_.wait(lock, [&] { return results_[i].has_value(); });
+    FileResult r = std::move(*results_[i]);
+    results_[i].reset();
+    return r;
+  }
+
+ private:
+  FileResult handle(std::size_t i) const {
+    FileResult r{vo::fontcache::read_stamp(files_[i]), std::nullopt};
+    if (r.stamp && !(cached_[i] && *cached_[i] == *r.stamp)) r.parsed = parse_entry(files_[i], *r.stamp, limits_);
+    return r;
+  }
+  void work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      changed_.wait(lock, [&] { return stop_ || next_ >= files_.size() || next_ < taken_ + ahead_; });
+      if (stop_ || next_ >= files_.size()) return;
+      const std::size_t i = next_++;
+      lock.unlock();
+      FileResult r = handle(i);
+      lock.lock();
+      results_[i] = std::move(r);
+      changed_.notify_all();
+    }
+  }
+
+  const std::vector<fs::path> files_;
+  const std::vector<std::optional<Stamp>> cached_;  // the old cache's stamp of each file
+  const vo::fontindex::Limits limits_;
+  std::vector<std::optional<FileResult>> results_;
+  std::size_t ahead_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t next_ = 0;   // the next file a helper takes up
+  std::size_t taken_ = 0;  // the file the loop waits for, or took last
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
 class Scan {
  public:
   Scan(vo::base::Sender<ScanEvent> events, const Repaint& repaint, const DataDir& data_dir,
@@ -240,6 +352,7 @@ void Scan::run() {
   }
 
   // 4. Faces of unchanged cached files, at once.
+  bool faces_sent = false;
   {
     std::vector<const CachedFile*> unchanged;  // in path order, as the cache is
     SkippedFiles skipped;
@@ -254,7 +367,12 @@ void Scan::run() {
     }
     const std::uint64_t count = roots.rejected + skipped.files.size();
     if (!send(std::move(skipped))) return;
-    if (!unchanged.empty() && !send(Faces{faces_of(unchanged), cache_warning, count})) return;
+    if (!unchanged.empty()) {
+      if (!send(Faces{faces_of(unchanged), cache_warning, count})) return;
+      // The library now holds every unchanged face: a list of the first parsed files would
+      // shrink it until the final list arrives.
+      faces_sent = true;
+    }
   }
 
   // 5. Start of the scan.
@@ -272,24 +390,32 @@ void Scan::run() {
   CacheFiles uncached;  // kept in the library, left out of the cache file
   std::set<fs::path, vo::base::PathLess> visited;
   bool changed = cache_file_missing || cache_warning.has_value();
-  bool faces_sent = false;
   bool loop_progress_sent = false;
   std::uint64_t new_faces = 0;
   std::uint64_t cache_bytes = 1'024;
   std::uint64_t cache_nodes = vo::fontcache::kCacheFrameNodes;
   std::uint64_t done = 0;
-  for (const fs::path& path : w.files) {
+  const std::vector<fs::path> files(w.files.begin(), w.files.end());
+  std::vector<std::optional<Stamp>> cached_stamps;
+  cached_stamps.reserve(files.size());
+  for (const fs::path& path : files) {
+    auto it = old.find(path);
+    cached_stamps.push_back(it != old.end() ? std::optional<Stamp>(it->second.stamp) : std::nullopt);
+  }
+  ParsePool pool(files, std::move(cached_stamps), limits, config_.parse_threads);
+  for (const fs::path& path : files) {
     if (w.out_of_time()) {
       w.skipped += total - done;
       w.limit = true;
       break;
     }
+    FileResult result = pool.take(done);
     ++done;
     std::optional<CachedFile> entry;
     bool parsed = false;
-    if (auto stamp = vo::fontcache::read_stamp(path); !stamp) {
+    if (!result.stamp) {
       ++w.skipped;
-    } else if (auto it = old.find(path); it != old.end() && it->second.stamp == *stamp) {
+    } else if (auto it = old.find(path); !result.parsed) {
       visited.insert(path);
       entry = std::move(it->second);  // the old entry is not looked at again
     } else {
@@ -298,29 +424,14 @@ void Scan::run() {
         changed = true;  // its cached entry is out of date whatever happens to the new one
       }
       parsed = true;
-      entry.emplace();
-      entry->stamp = *stamp;
-      if (stamp->size <= limits.max_file_bytes) {
-        auto bytes = vo::fontindex::read_bounded(path, limits);
-        if (bytes) {
-          auto faces = vo::fontindex::parse_font(*bytes, path, limits);
-          auto again = vo::fontcache::read_stamp(path);
-          if (faces && again && *again == *stamp) {
-            // On failure the records keep their cut lists.
-            (void)vo::fontindex::coverage::complete_missing(*bytes, *faces, limits);
-            entry->partial_missing = partial_missing_of(*faces);
-            entry->faces = std::move(*faces);
-          }
-        }
-      }
-      if (entry->faces.empty()) entry->partial_missing.clear();
-      if (!vo::fontcache::measure_entry(*entry)) entry->encoded_size = kMaxCacheBytes;
+      entry = std::move(result.parsed);
     }
 
     if (entry) {
       const std::uint64_t cost = entry->encoded_size + 6 * path.native().size() + 16;
       const std::uint64_t node_cost = entry->nodes + vo::fontcache::kCacheNodesPerFile;
-      if (new_faces + entry->faces.size() > kMaxCachedFaces || cache_bytes + cost > kMaxCacheBytes) {
+      if (new_faces + entry->faces.size() > vo::fontcache::kCacheFaceLimit ||
+          cache_bytes + cost > vo::fontcache::kCacheFileBytes) {
         changed = changed || parsed;
         ++w.skipped;
         w.limit = true;

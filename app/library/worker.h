@@ -92,8 +92,6 @@ inline constexpr std::uint32_t kMaxFolderDepth = 32;
 inline constexpr std::uint64_t kMaxEntriesExamined = 100'000;
 inline constexpr std::uint64_t kMaxFontFiles = 20'000;
 inline constexpr std::uint64_t kMaxPathMemory = 8'388'608;  // 4 bytes counted per path byte
-inline constexpr std::uint64_t kMaxCachedFaces = 20'000;
-inline constexpr std::uint64_t kMaxCacheBytes = 33'554'432;
 
 inline constexpr const char* kLimitWarning =
     "The font scan reached its time, count, or metadata limit; some fonts were skipped";
@@ -110,6 +108,8 @@ struct ScanConfig {
   // JSON nodes the new cache file may hold: what its next load accepts. Entries past it stay
   // in the library but are not written.
   std::uint64_t cache_node_budget = vo::fontcache::kCacheNodeLimit;
+  // Threads that parse files beside the worker: 0 for one per core.
+  unsigned parse_threads = 0;
   static ScanConfig from_environment();
 };
 

@@ -40,6 +40,7 @@ FontApp::FontApp(vo::gui::Context& ctx, Clock::time_point start_instant, ScanSta
   // The data folder, or the message why there is none, goes to the worker as it is.
   DataDir dir = storage::data_dir();
   scan_events = start_scan(ctx, std::move(dir));
+  library_ready = [repainter = ctx.repainter()] { repainter.request_repaint(); };
   install_style(ctx);
   // Installs the interface Arabic font behind the Latin interface fonts and starts its worker.
   previews = std::make_unique<vo::preview::PreviewFonts>(ctx);
@@ -58,15 +59,44 @@ std::vector<std::string> FontApp::profile_codes() const {
 }
 
 void FontApp::take_scan_events() {
+  if (auto built = library_builder.take()) apply_library(std::move(*built));
   if (!scan_events.valid()) return;
   for (std::size_t n = 0; n < kEventsPerFrame; ++n) {
     auto ev = scan_events.try_recv();
     if (!ev) {
-      if (ev.error() == vo::base::TryRecvError::Closed) rescanning = false;
+      // The scan is over once its last face list is in place as well.
+      if (ev.error() == vo::base::TryRecvError::Closed && !library_builder.pending()) rescanning = false;
       return;
+    }
+    if (auto* faces = std::get_if<Faces>(&*ev)) {
+      // Sorting, indexing and grouping a large list takes longer than a frame: it is built
+      // aside and put in place by a later frame.
+      library_builder.start(std::move(faces->faces), library_ready);
+      faces->faces.clear();
+      skipped_count = faces->skipped;
+      if (faces->warning) notice = std::move(*faces->warning);
+      continue;
     }
     handle_event(std::move(*ev));
   }
+}
+
+void FontApp::apply_library(Library built) {
+  std::optional<FaceId> previewed;
+  if (preview && preview->face < library.faces.size()) previewed = library.faces[preview->face].id;
+  library_builder.dispose(library.replace_with(std::move(built)));
+  ++library_version;
+  rows.focused_face = refocus(library, rows.focused_face);
+  if (previewed) {
+    const auto where = locate_face(library.families, library.faces, *previewed);
+    if (where) {
+      preview->family = where->family;
+      preview->face = where->record;
+    } else {
+      preview.reset();
+    }
+  }
+  rows.rows_dirty = true;
 }
 
 void FontApp::handle_event(ScanEvent event) {
@@ -84,20 +114,7 @@ void FontApp::handle_event(ScanEvent event) {
           rows.rows_dirty = true;
           if (splash) splash->dismiss(Clock::now());
         } else if constexpr (std::is_same_v<E, Faces>) {
-          std::optional<FaceId> previewed;
-          if (preview && preview->face < library.faces.size()) previewed = library.faces[preview->face].id;
-          library.replace_faces(std::move(e.faces));
-          ++library_version;
-          rows.focused_face = refocus(library, rows.focused_face);
-          if (previewed) {
-            const auto where = locate_face(library.families, library.faces, *previewed);
-            if (where) {
-              preview->family = where->family;
-              preview->face = where->record;
-            } else {
-              preview.reset();
-            }
-          }
+          apply_library(build_library(std::move(e.faces)));
           skipped_count = e.skipped;
           rows.rows_dirty = true;
           if (e.warning) notice = std::move(*e.warning);

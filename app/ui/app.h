@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "library/library_builder.h"
 #include "library/model.h"
 #include "library/rows.h"
 #include "ui/capture.h"
@@ -50,6 +51,8 @@ class FontApp : public vo::gui::App {
   // Takes at most kEventsPerFrame events; clears `rescanning` once the worker is gone.
   void take_scan_events();
   void handle_event(ScanEvent event);
+  // Puts a built library in place, keeping the preview and the focus on their faces.
+  void apply_library(Library built);
   // A new worker with the data folder learned from the profile event.
   void rescan(vo::gui::Context& ctx);
   void open_preview(std::size_t family);
@@ -86,6 +89,8 @@ class FontApp : public vo::gui::App {
 
   // library and rows
   Library library;
+  LibraryBuilder library_builder;  // the frame's Faces events are built here, off this thread
+  std::function<void()> library_ready;  // the builder's repaint request
   RowModel rows;
   // One plan per family, made when a rebuild first needs it; all dropped when what they
   // are made from changes.

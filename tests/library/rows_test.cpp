@@ -251,3 +251,27 @@ TEST(RowsBuild, StaleFamiliesAreRebuiltFirst) {
   EXPECT_EQ(lib.families.back().name, "Zed");
   EXPECT_EQ(m.rows.size(), 7u);  // one column, seven families
 }
+
+TEST(RowsTest, QueryHitsFollowTheLibrary) {
+  Library lib = sample();
+  RowModel m;
+  m.columns = 10;
+  RowView view;
+  view.query = "cairo";
+  view.sort_az = true;
+  rebuild_rows(m, lib, view, height_of);
+  EXPECT_EQ(layout(lib, m), std::vector<std::string>{"Cairo"});
+  // Another filter, same query: the same hits, filtered again.
+  view.filter.kind = Filter::Kind::Symbols;
+  rebuild_rows(m, lib, view, height_of);
+  EXPECT_TRUE(m.rows.empty());
+  // A new face list under the same query is searched again, never answered from old hits.
+  view.filter.kind = Filter::Kind::All;
+  lib.replace_faces({face("Cairo Play", "Regular", 9), face("Zed", "Regular", 8)});
+  rebuild_rows(m, lib, view, height_of);
+  EXPECT_EQ(layout(lib, m), std::vector<std::string>{"Cairo Play"});
+  Library built = build_library({face("Cairo", "Regular", 3), face("Cairo Sans", "Regular", 4)});
+  lib.replace_with(std::move(built));
+  rebuild_rows(m, lib, view, height_of);
+  EXPECT_EQ(layout(lib, m), std::vector<std::string>{"Cairo,Cairo Sans"});
+}

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -71,36 +72,39 @@ class Worker : public testing::Test {
   }
   // The run's overall shape: the profile, cached faces (when any), the start progress, the
   // walk's progress (each early Faces directly before a Progress), the end progress, the
-  // skipped files and the final faces.
+  // skipped files and the final faces. After cached faces no early Faces may follow: it would
+  // shrink the library until the final list. A missing event fails with the list it saw.
   static void expect_order(const std::vector<ScanEvent>& ev, bool cached_faces, std::uint64_t total,
                            std::uint64_t rejected) {
     const auto n = names(ev);
-    ASSERT_GE(n.size(), 6u);
+    std::string seen;
+    for (const auto& name : n) seen += name + " ";
+    auto at = [&](std::size_t i) { return i < n.size() ? n[i] : std::string("(none)"); };
     std::size_t i = 0;
-    EXPECT_EQ(n[i++], "ProfileReady");
-    EXPECT_EQ(n[i++], "SkippedFiles");
+    EXPECT_EQ(at(i++), "ProfileReady") << seen;
+    EXPECT_EQ(at(i++), "SkippedFiles") << seen;
     if (cached_faces) {
-      EXPECT_EQ(n[i++], "Faces");
+      EXPECT_EQ(at(i++), "Faces") << seen;
     }
-    ASSERT_EQ(n[i], "Progress");
+    ASSERT_EQ(at(i), "Progress") << seen;
     EXPECT_EQ(std::get<Progress>(ev[i++]), (Progress{0, 0, rejected}));
     int early_faces = 0;
     for (; i + 3 < n.size(); ++i) {
       if (n[i] == "Faces") {
         ++early_faces;
-        EXPECT_EQ(n[i + 1], "Progress");
+        EXPECT_EQ(n[i + 1], "Progress") << seen;
       } else {
-        EXPECT_EQ(n[i], "Progress");
+        EXPECT_EQ(n[i], "Progress") << seen;
       }
     }
-    EXPECT_LE(early_faces, 1);
-    ASSERT_EQ(n[i], "Progress");
+    EXPECT_LE(early_faces, cached_faces ? 0 : 1) << seen;
+    ASSERT_EQ(i + 3, n.size()) << "the run ends with Progress, SkippedFiles, Faces: " << seen;
+    ASSERT_EQ(n[i], "Progress") << seen;
     const auto& end = std::get<Progress>(ev[i]);
     EXPECT_EQ(end.done, total);
     EXPECT_EQ(end.total, total);
-    EXPECT_EQ(n[i + 1], "SkippedFiles");
-    EXPECT_EQ(n[i + 2], "Faces");
-    EXPECT_EQ(i + 3, n.size());
+    EXPECT_EQ(n[i + 1], "SkippedFiles") << seen;
+    EXPECT_EQ(n[i + 2], "Faces") << seen;
   }
 
   fs::path root_, fonts_, data_;
@@ -170,6 +174,30 @@ TEST_F(Worker, ChangedFilesReparsedUnchangedFromCache) {
   EXPECT_EQ(before.st_ino, after.st_ino);
   EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
   EXPECT_EQ(families(std::get<Faces>(third.back())), families(final2));
+}
+
+TEST_F(Worker, CachedFacesAreNeverFollowedByAShorterList) {
+  // Sixteen cached faces, then one changed file: its parse reaches the early-progress point
+  // (more than 15 faces in the new cache), where a cold scan shows its first faces.
+  // Copies padded at the end: the same face in bytes of its own, so every FaceId differs.
+  for (int i = 0; i < 17; ++i) {
+    const fs::path copy = fonts_ / ("f" + std::to_string(100 + i) + ".ttf");
+    fs::copy_file(kLycian, copy);
+    std::ofstream(copy, std::ios::binary | std::ios::app) << std::string(static_cast<std::size_t>(i + 1), '\0');
+  }
+  const auto cold = scan();
+  expect_order(cold, false, 17, 0);
+  EXPECT_EQ(std::count_if(cold.begin(), cold.end(), [](const ScanEvent& e) { return std::holds_alternative<Faces>(e); }),
+            2) << "a cold scan shows its first faces early";
+
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (fonts_ / "f116.ttf").c_str(), times, 0), 0);
+  const auto warm = scan();
+  expect_order(warm, true, 17, 0);
+  std::vector<std::size_t> sizes;
+  for (const auto& e : warm)
+    if (const auto* f = std::get_if<Faces>(&e)) sizes.push_back(f->faces.size());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{16, 17})) << "the cached list, then the final one";
 }
 
 TEST_F(Worker, CappedMissingListsAreCompleted) {
@@ -391,4 +419,44 @@ TEST(WorkerRoots, DefaultsIncludeLinuxFolders) {
 TEST(WorkerText, SkipReasonSpelling) {
   EXPECT_EQ(vofont::to_string(vofont::SkipReason::invalid_font()), "InvalidFont");
   EXPECT_EQ(vofont::to_string(vofont::SkipReason::too_large(7)), "TooLarge { limit_bytes: 7 }");
+}
+
+TEST_F(Worker, ParsingOnManyThreadsChangesNothing) {
+  // Padded copies (every FaceId its own), broken files between them, and one duplicate.
+  const fs::path sources[] = {kLycian, kHatran, kDejaVu};
+  for (int i = 0; i < 24; ++i) {
+    const fs::path copy = fonts_ / ("f" + std::to_string(100 + i) + ".ttf");
+    fs::copy_file(sources[i % 3], copy);
+    std::ofstream(copy, std::ios::binary | std::ios::app) << std::string(static_cast<std::size_t>(i / 3 + 1), '\0');
+    if (i % 5 == 0) std::ofstream(fonts_ / ("g" + std::to_string(i) + ".otf")) << "broken " << i;
+  }
+  fs::copy_file(kLycian, fonts_ / "z-same.ttf");
+  fs::copy_file(kLycian, fonts_ / "a-same.ttf");
+  struct Run {
+    std::vector<std::string> ids;
+    std::vector<vofont::SkippedFile> skipped;
+    std::string cache;
+  };
+  auto run = [&](unsigned threads) {
+    fs::remove_all(data_);
+    auto c = config();
+    c.parse_threads = threads;
+    const auto ev = scan(data_, c);
+    expect_order(ev, false, 31, 0);
+    Run r;
+    for (const auto& face : std::get<Faces>(ev.back()).faces) r.ids.push_back(face.path.string());
+    r.skipped = std::get<SkippedFiles>(ev[ev.size() - 2]).files;
+    std::ifstream in(data_ / "font-index.json", std::ios::binary);
+    r.cache.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return r;
+  };
+  const Run one = run(1);
+  ASSERT_EQ(one.ids.size(), 25u);
+  EXPECT_EQ(one.skipped.size(), 5u);
+  for (const unsigned threads : {2u, 7u}) {
+    const Run many = run(threads);
+    EXPECT_EQ(many.ids, one.ids) << threads << " threads";
+    EXPECT_EQ(many.skipped, one.skipped) << threads << " threads";
+    EXPECT_EQ(many.cache, one.cache) << threads << " threads";
+  }
 }

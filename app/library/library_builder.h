@@ -1,0 +1,41 @@
+#pragma once
+// Builds the library from a face list on a thread of its own: sorting 20,000 faces, their
+// search index and their families take longer than a frame may. The newest list wins.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "library/rows.h"
+
+namespace vofont {
+
+class LibraryBuilder {
+ public:
+  LibraryBuilder();
+  ~LibraryBuilder();  // waits for the builds still running
+  LibraryBuilder(const LibraryBuilder&) = delete;
+  LibraryBuilder& operator=(const LibraryBuilder&) = delete;
+
+  // Starts building from `faces`; a build started earlier is superseded. `done` is called on
+  // the building thread when the library is ready (a repaint request).
+  void start(std::vector<FaceRecord> faces, std::function<void()> done = {});
+  // The newest library once it is built; nothing before that, or when it was already taken.
+  std::optional<Library> take();
+  // Waits for the newest build and returns it (headless runs and tests).
+  std::optional<Library> wait();
+  // True while a build has not been taken yet.
+  bool pending() const;
+  // Frees an old library away from the calling thread.
+  void dispose(Library old);
+
+ private:
+  struct State;
+  void reap();
+  std::shared_ptr<State> state_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace vofont
