@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Scan benchmarks, each figure a ratio of paired, alternating runs (farm-bench --vs):
+#   1. warm `vofont --scan` against a cold one (the cache removed first), over the system's
+#      fonts plus a second copy of them (VOFONT_FONT_DIRS);
+#   2. warm `vofont --scan` against `fc-list : family style lang` (fontconfig answering from
+#      its own cache);
+#   3. `vofont --index-fonts DIR` against `fc-scan DIR`, and against reading and hashing every
+#      font file of DIR on all cores (the floor for any indexer that reads every byte).
+#
+#   bench/scan_vs_fc.sh [DIR]      (default /usr/share/fonts)
+#   RUNS=7 VOFONT=build/app/vofont bench/scan_vs_fc.sh
+set -euo pipefail
+
+ROOT=${1:-/usr/share/fonts}
+RUNS=${RUNS:-5}
+HERE=$(cd "$(dirname "$0")/.." && pwd)
+VOFONT=${VOFONT:-$HERE/build/app/vofont}
+[ -x "$VOFONT" ] || { echo "no vofont binary at $VOFONT (set VOFONT)" >&2; exit 2; }
+command -v farm-bench >/dev/null || { echo "farm-bench not found" >&2; exit 2; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/copy" "$tmp/data"
+cp -r "$ROOT" "$tmp/copy/"
+export VOFONT_DATA_DIR=$tmp/data VOFONT_FONT_DIRS=$tmp/copy
+
+"$VOFONT" --scan >"$tmp/scan.json"
+python3 - "$tmp/scan.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))
+print(f"corpus: system fonts + a copy: {r['progress']['total']} files, {r['faces']} faces, "
+      f"{len(r['skipped'])} skipped; Faces events of a warm scan: {r['events']['Faces']}")
+PY
+echo "cache file: $(stat -c %s "$tmp/data/font-index.json") bytes"
+
+cat >"$tmp/cold.sh" <<SH
+rm -f "$tmp/data/font-index.json"
+exec "$VOFONT" --scan
+SH
+cat >"$tmp/hash.sh" <<SH
+find "$ROOT" -type f \( -iname '*.ttf' -o -iname '*.otf' -o -iname '*.ttc' -o -iname '*.otc' \
+  -o -iname '*.woff' -o -iname '*.woff2' \) -print0 | xargs -0 -P $(nproc) -n 16 sha256sum
+SH
+
+echo "== 1. warm --scan (A) vs cold --scan (B)"
+farm-bench -n "$RUNS" --timeout 1200 --vs "sh $tmp/cold.sh" -- "$VOFONT" --scan
+
+echo "== 2. warm --scan (A) vs fc-list : family style lang (B)"
+"$VOFONT" --scan >/dev/null
+fc-list : family style lang >/dev/null
+farm-bench -n "$RUNS" --timeout 600 --vs "fc-list : family style lang" -- "$VOFONT" --scan
+
+echo "== 3. --index-fonts $ROOT (A) vs fc-scan $ROOT (B)"
+farm-bench -n "$RUNS" --timeout 1200 --vs "fc-scan $ROOT" -- "$VOFONT" --index-fonts "$ROOT"
+
+echo "== 3b. --index-fonts $ROOT (A) vs read + SHA-256 of every font file on all cores (B)"
+farm-bench -n "$RUNS" --timeout 1200 --vs "sh $tmp/hash.sh" -- "$VOFONT" --index-fonts "$ROOT"
