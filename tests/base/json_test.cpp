@@ -13,9 +13,9 @@ TEST(StrictJson, RefusesRepeatedKeysAndDeepNesting) {
   };
   const Case cases[] = {
       {R"({"a":{"k":1},"b":{"k":2},"c":[{"k":1},{"k":2}]})", ""},
-      {R"({"a":1,"b":{"x":1,"x":2}})", "duplicate field `x`"},
+      {R"({"a":1,"b":{"x":1,"x":2}})", "the key `x` appears twice"},
       {std::string(128, '[') + std::string(128, ']'), ""},
-      {std::string(129, '[') + std::string(129, ']'), "recursion limit exceeded"},
+      {std::string(129, '[') + std::string(129, ']'), "nested more than 128 levels deep"},
   };
   for (const auto& c : cases) {
     auto doc = vo::base::parse_json_strict(c.text);
@@ -32,7 +32,7 @@ TEST(StrictJson, RefusesRepeatedKeysAndDeepNesting) {
   auto ok = vo::base::parse_json_strict(many.substr(0, many.size() - 1) + "}");
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->begin().key(), "k0");
-  EXPECT_EQ(vo::base::parse_json_strict(many + "\"k57\":0}").error().message, "duplicate field `k57`");
+  EXPECT_EQ(vo::base::parse_json_strict(many + "\"k57\":0}").error().message, "the key `k57` appears twice");
   auto bad = vo::base::parse_json_strict("{\"a\":");
   ASSERT_FALSE(bad);
   EXPECT_FALSE(bad.error().message.empty());

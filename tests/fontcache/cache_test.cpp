@@ -304,10 +304,10 @@ TEST(CacheLoad, EveryWarningPath) {
                                R"("faces":[],"partial_missing":[],"encoded_size":70})";
   ASSERT_EQ(vo::fontcache::load_cache_text(text).warning, std::nullopt);
   auto dup_file = vo::fontcache::load_cache_text(text.substr(0, text.size() - 2) + "," + repeated + "}}");
-  EXPECT_EQ(dup_file.warning, kInvalid + "duplicate field `/m/7`");
+  EXPECT_EQ(dup_file.warning, kInvalid + "the key `/m/7` appears twice");
   std::string record_text = vo::fontcache::encode_cache(sample_files()).value();
   record_text.insert(record_text.find("\"glyph_count\"") , "\"glyph_count\":1,");
-  EXPECT_EQ(vo::fontcache::load_cache_text(record_text).warning, kInvalid + "duplicate field `glyph_count`");
+  EXPECT_EQ(vo::fontcache::load_cache_text(record_text).warning, kInvalid + "the key `glyph_count` appears twice");
 }
 
 TEST_F(CacheDir, SaveWarningsLeaveOldFile) {

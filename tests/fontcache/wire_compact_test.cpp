@@ -81,10 +81,10 @@ TEST(CompactNames, ReaderRefusesDamagedTables) {
       {names(seven, fields(19), Json::array({Json::array({0, 1, 7})})), "name string index"},
       {names(seven, fields(19), Json::array({Json::array({9, 1, 0})})), "name string index"},
       {names(seven, fields(19), Json::array({Json::array({0, 65536, 0})})),
-       "invalid value: integer `65536`, expected u16"},
+       "an integer from 0 to 65535 expected, found `65536`"},
       {names(seven, fields(19), Json::array({Json::array({0, 1})})),
-       "invalid length 2, expected a tuple of size 3"},
-      {Json::array({seven, fields(19)}), "invalid length 2, expected struct PackedNames with 3 elements"},
+       "an array of 3 elements expected, found 2"},
+      {Json::array({seven, fields(19)}), "names as an array of 3 elements expected, found 2"},
   };
   for (const auto& c : cases) {
     auto r = names_from_json(c.value);
@@ -97,7 +97,7 @@ TEST(CompactNames, ReaderRefusesDamagedTables) {
   Json no_fields = Json::object();
   no_fields["strings"] = seven;
   no_fields["localized"] = Json::array();
-  EXPECT_EQ(message_of(names_from_json(no_fields).error()), "index JSON: missing field `fields`");
+  EXPECT_EQ(message_of(names_from_json(no_fields).error()), "index JSON: the key `fields` is missing");
 }
 
 TEST(CompactNames, ReferencedBytesAreBoundedBeforeCopying) {
@@ -124,6 +124,7 @@ TEST(CompactNames, ReferencedBytesAreBoundedBeforeCopying) {
 }
 
 TEST(CompactLanguages, RowShapesAndChecks) {
+  const char* kRowShape = "a language row of [code, grade] or [code, \"Partial\", missing] expected";
   struct Case {
     const char* row;
     const char* error;  // nullptr: accepted
@@ -136,15 +137,15 @@ TEST(CompactLanguages, RowShapesAndChecks) {
       {R"(["fr", "Partial"])", "invalid language coverage row"},
       {R"(["fr", "Full", ["é"]])", "invalid language coverage row"},
       {R"(["fr", "None", []])", "invalid language coverage row"},
-      {R"(["fr", "Full", "x"])", "data did not match any variant of untagged enum Row"},
-      {R"(["fr", "Most"])", "data did not match any variant of untagged enum Row"},
-      {R"(["fr"])", "data did not match any variant of untagged enum Row"},
-      {R"(["fr", "Partial", ["ab"]])", "data did not match any variant of untagged enum Row"},
-      {R"(["fr", "Partial", [""]])", "data did not match any variant of untagged enum Row"},
-      {R"(["fr", "Partial", [1]])", "data did not match any variant of untagged enum Row"},
-      {R"(["fr", "Partial", [], 1])", "data did not match any variant of untagged enum Row"},
-      {R"({"code": "fr", "grade": "Full"})", "data did not match any variant of untagged enum Row"},
-      {R"([1, "Full"])", "data did not match any variant of untagged enum Row"},
+      {R"(["fr", "Full", "x"])", kRowShape},
+      {R"(["fr", "Most"])", kRowShape},
+      {R"(["fr"])", kRowShape},
+      {R"(["fr", "Partial", ["ab"]])", kRowShape},
+      {R"(["fr", "Partial", [""]])", kRowShape},
+      {R"(["fr", "Partial", [1]])", kRowShape},
+      {R"(["fr", "Partial", [], 1])", kRowShape},
+      {R"({"code": "fr", "grade": "Full"})", kRowShape},
+      {R"([1, "Full"])", kRowShape},
   };
   for (const auto& c : cases) {
     Json rows = Json::array({Json::parse(c.row)});
@@ -193,12 +194,12 @@ TEST(CompactTablesAndScripts, RoundTripAndShapes) {
     const char* error;
   };
   const std::vector<Case> cases = {
-      {true, R"([["GDEF",1,2]])", "invalid length 3, expected a tuple of size 4"},
-      {true, R"([["GDEF",1,2,4294967296]])", "invalid value: integer `4294967296`, expected u32"},
-      {true, R"({"GDEF":1})", "invalid type: map, expected a sequence"},
+      {true, R"([["GDEF",1,2]])", "an array of 4 elements expected, found 3"},
+      {true, R"([["GDEF",1,2,4294967296]])", "an integer from 0 to 4294967295 expected, found `4294967296`"},
+      {true, R"({"GDEF":1})", "an array expected, found an object"},
       {false, R"([["Arab",1,2,"Some"]])",
-       "unknown variant `Some`, expected one of `Full`, `Partial`, `None`"},
-      {false, R"([["Arab",-1,2,"None"]])", "invalid value: integer `-1`, expected u32"},
+       "one of `Full`, `Partial`, `None` expected, found `Some`"},
+      {false, R"([["Arab",-1,2,"None"]])", "an integer from 0 to 4294967295 expected, found `-1`"},
   };
   for (const auto& c : cases) {
     Json j = Json::parse(c.json);

@@ -170,13 +170,13 @@ TEST(RecordJson, EveryRequiredKeyMissingFailsNamingIt) {
                                             : r->arabic_style.has_value());
     } else {
       ASSERT_FALSE(r.has_value()) << key;
-      EXPECT_EQ(r.error().message(), "index JSON: missing field `" + key + "`");
+      EXPECT_EQ(r.error().message(), "index JSON: the key `" + key + "` is missing");
     }
   }
   // Nested required fields are named the same way.
   Json j = Json::parse(text);
   j["metrics"].erase("upm");
-  EXPECT_EQ(read_error(j.dump()), "index JSON: missing field `upm`");
+  EXPECT_EQ(read_error(j.dump()), "index JSON: the key `upm` is missing");
 }
 
 TEST(RecordJson, RepeatedKeysFailNamingThem) {
@@ -192,7 +192,7 @@ TEST(RecordJson, RepeatedKeysFailNamingThem) {
       {R"({"zzz":1,"zzz":1})", "zzz"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(read_error(c.text), "index JSON: duplicate field `" + c.key + "`") << c.text;
+    EXPECT_EQ(read_error(c.text), "index JSON: the key `" + c.key + "` appears twice") << c.text;
   // The same key in two different objects is no repetition.
   EXPECT_TRUE(parse_json_strict(R"({"a":{"k":1},"b":{"k":2},"c":[{"k":1},{"k":2}]})").has_value());
 }
@@ -221,7 +221,7 @@ TEST(RecordJson, UnknownEnumerationSpellingsFail) {
     for (const auto& p : c.path) at = &(*at)[p];
     *at = c.value;
     std::string msg = read_error(j.dump());
-    EXPECT_TRUE(msg.starts_with("index JSON: unknown variant `" + c.variant + "`, expected one of "))
+    EXPECT_TRUE(msg.starts_with("index JSON: one of ") && msg.ends_with(" expected, found `" + c.variant + "`"))
         << msg;
   }
 }
@@ -234,13 +234,13 @@ TEST(RecordJson, WrongValueKindsAndRangesFail) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"weight", 70000, "invalid value: integer `70000`, expected u16"},
-      {"weight", -1, "invalid value: integer `-1`, expected u16"},
-      {"weight", 400.0, "invalid type: floating point `400.0`, expected u16"},
-      {"glyph_count", "1", "invalid type: string \"1\", expected u32"},
-      {"hinted", 1, "invalid type: integer `1`, expected a boolean"},
-      {"cmap_kind", "LegacyCodepage", "invalid type: unit variant, expected newtype variant"},
-      {"names", nullptr, "invalid type: null, expected struct PackedNames"},
+      {"weight", 70000, "an integer from 0 to 65535 expected, found `70000`"},
+      {"weight", -1, "an integer from 0 to 65535 expected, found `-1`"},
+      {"weight", 400.0, "an integer from 0 to 65535 expected, found `400.0`"},
+      {"glyph_count", "1", "an integer from 0 to 4294967295 expected, found the string \"1\""},
+      {"hinted", 1, "a boolean expected, found `1`"},
+      {"cmap_kind", "LegacyCodepage", "`LegacyCodepage` without its code page"},
+      {"names", nullptr, "a names object expected, found null"},
   };
   for (const auto& c : cases) {
     Json j = base;
@@ -249,10 +249,10 @@ TEST(RecordJson, WrongValueKindsAndRangesFail) {
   }
   Json j = base;
   j["id"]["sha256"].erase(0);
-  EXPECT_EQ(read_error(j.dump()), "index JSON: invalid length 31, expected an array of length 32");
+  EXPECT_EQ(read_error(j.dump()), "index JSON: a digest of 32 bytes expected, found 31");
   j = base;
   j["id"]["sha256"][0] = 256;
-  EXPECT_EQ(read_error(j.dump()), "index JSON: invalid value: integer `256`, expected u8");
+  EXPECT_EQ(read_error(j.dump()), "index JSON: an integer from 0 to 255 expected, found `256`");
 }
 
 TEST(RecordJson, CmapKindForms) {
@@ -310,12 +310,12 @@ TEST(RecordJson, PathThatIsNotUtf8CannotBeWritten) {
 
 TEST(RecordJson, MalformedAndTooDeepTextFails) {
   EXPECT_TRUE(read_error("{\"id\":").starts_with("index JSON: "));
-  EXPECT_TRUE(read_error("[1, 2]").starts_with("index JSON: invalid type: sequence"));
+  EXPECT_TRUE(read_error("[1, 2]").starts_with("index JSON: a face record object expected, found an array"));
   std::string deep(200, '[');
   deep += std::string(200, ']');
   auto r = parse_json_strict(deep);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().message(), "index JSON: recursion limit exceeded");
+  EXPECT_EQ(r.error().message(), "index JSON: nested more than 128 levels deep");
   EXPECT_TRUE(parse_json_strict(std::string(128, '[') + std::string(128, ']')).has_value());
 }
 

@@ -92,12 +92,12 @@ class DocumentBuilder {
     return true;
   }
   bool open(Doc::value_t type) {
-    if (stack_.size() >= max_depth_) return fail("recursion limit exceeded");
+    if (stack_.size() >= max_depth_) return fail("nested more than " + std::to_string(max_depth_) + " levels deep");
     Doc* value = place(Doc(type));
     stack_.push_back(Open{value, {}, std::nullopt});
     return true;
   }
-  bool duplicate(const std::string& k) { return fail("duplicate field `" + k + "`"); }
+  bool duplicate(const std::string& k) { return fail("the key `" + k + "` appears twice"); }
   bool fail(std::string message) {
     if (error_.empty()) error_ = std::move(message);
     return false;

@@ -131,30 +131,30 @@ struct DecodeError {
 
 const Doc& field(const Doc& obj, const char* key, const char* what) {
   auto it = obj.find(key);
-  if (it == obj.end()) throw DecodeError{std::string("missing field `") + key + "` in " + what};
+  if (it == obj.end()) throw DecodeError{std::string("the key `") + key + "` is missing in the " + what};
   return *it;
 }
 
 const Doc& object(const Doc& v, const char* what) {
-  if (!v.is_object()) throw DecodeError{std::string("invalid type: ") + v.type_name() + ", expected " + what};
+  if (!v.is_object()) throw DecodeError{std::string(what) + " expected, found " + v.type_name()};
   return v;
 }
 
 const Doc& array(const Doc& v, const char* what) {
-  if (!v.is_array()) throw DecodeError{std::string("invalid type: ") + v.type_name() + ", expected " + what};
+  if (!v.is_array()) throw DecodeError{std::string(what) + " expected, found " + v.type_name()};
   return v;
 }
 
 std::uint64_t unsigned_value(const Doc& v, const char* what, std::uint64_t max) {
   if (!v.is_number_unsigned())
-    throw DecodeError{std::string("invalid type: ") + v.dump() + ", expected an unsigned integer for " + what};
+    throw DecodeError{std::string("an unsigned integer expected for ") + what + ", found " + v.dump()};
   const auto n = v.get<std::uint64_t>();
-  if (n > max) throw DecodeError{"invalid value: " + std::to_string(n) + " out of range for " + what};
+  if (n > max) throw DecodeError{std::string(what) + " out of range: " + std::to_string(n)};
   return n;
 }
 
 const std::string& string_value(const Doc& v, const char* what) {
-  if (!v.is_string()) throw DecodeError{std::string("invalid type: ") + v.type_name() + ", expected a string for " + what};
+  if (!v.is_string()) throw DecodeError{std::string("a string expected for ") + what + ", found " + v.type_name()};
   return v.get_ref<const std::string&>();
 }
 
@@ -198,7 +198,7 @@ CachedFile decode_file(const Doc& v) {
     PartialMissing pairs;
     for (const Doc& pair : array(element, "an array of pairs")) {
       if (!pair.is_array() || pair.size() != 2)
-        throw DecodeError{"invalid length or type of a partial_missing pair, expected a tuple of size 2"};
+        throw DecodeError{"a partial_missing pair of two strings expected"};
       pairs.emplace_back(string_value(pair[0], "a language code"), string_value(pair[1], "missing characters"));
     }
     f.partial_missing.push_back(std::move(pairs));
@@ -221,7 +221,7 @@ Decoded decode_cache(const Doc& doc) {
   const Doc& files = object(field(doc, "files", "cache"), "a map of files");
   for (const auto& [key, value] : files.items()) {
     if (!d.files.emplace(fs::path(key), decode_file(value)).second)
-      throw DecodeError{"duplicate file path `" + key + "`"};
+      throw DecodeError{"the file `" + key + "` appears twice"};
   }
   return d;
 }

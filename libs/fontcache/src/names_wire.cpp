@@ -82,12 +82,12 @@ Names read_names(const Json& j) {
   if (j.is_array()) {
     const auto& a = j.get_ref<const Json::array_t&>();
     if (a.size() != 3)
-      fail("invalid length " + std::to_string(a.size()) + ", expected struct PackedNames with 3 elements");
+      fail("names as an array of 3 elements expected, found " + std::to_string(a.size()));
     strings_j = &a[0];
     fields_j = &a[1];
     localized_j = &a[2];
   } else {
-    Obj o(j, "PackedNames");
+    Obj o(j, "a names");
     strings_j = &o.req("strings");
     fields_j = &o.req("fields");
     localized_j = &o.req("localized");
@@ -194,7 +194,7 @@ std::vector<LanguageSupport> read_languages(const Json& j) {
   for (const auto& row : as_array(j)) {
     bool partial_shape = false;
     auto l = match_row(row, partial_shape);
-    if (!l) fail("data did not match any variant of untagged enum Row");
+    if (!l) fail("a language row of [code, grade] or [code, \"Partial\", missing] expected");
     bool partial_grade = l->grade == Grade::Partial;
     if (partial_shape != partial_grade || l->missing.size() > kMaxMissingChars)
       fail("invalid language coverage row");

@@ -62,11 +62,11 @@ Json cmap_kind_json(const CmapKind& k) {
 // Reading
 
 FaceId read_id(const Json& j) {
-  Obj o(j, "FaceId");
+  Obj o(j, "an id");
   FaceId id;
   const auto& digest = as_array(o.req("sha256"));
   if (digest.size() != id.sha256.size())
-    fail("invalid length " + std::to_string(digest.size()) + ", expected an array of length 32");
+    fail("a digest of 32 bytes expected, found " + std::to_string(digest.size()));
   for (std::size_t i = 0; i < digest.size(); ++i) id.sha256[i] = as_int<std::uint8_t>(digest[i]);
   id.index = as_int<std::uint32_t>(o.req("index"));
   return id;
@@ -77,8 +77,8 @@ CmapKind read_cmap_kind(const Json& j) {
     const auto& s = j.get_ref<const std::string&>();
     if (s == "Unicode") return CmapKind::unicode();
     if (s == "Symbol") return CmapKind::symbol();
-    if (s == "LegacyCodepage") fail("invalid type: unit variant, expected newtype variant");
-    fail("unknown variant `" + s + "`, expected one of " + std::string(kCmapVariants));
+    if (s == "LegacyCodepage") fail("`LegacyCodepage` without its code page");
+    fail("one of " + std::string(kCmapVariants) + " expected, found `" + s + "`");
   }
   if (j.is_object() && j.size() == 1) {
     // Not a structured binding over items(): that would refer into a destroyed iterator.
@@ -86,9 +86,9 @@ CmapKind read_cmap_kind(const Json& j) {
     const std::string& key = member.key();
     const Json& value = member.value();
     if (key == "LegacyCodepage") return CmapKind::legacy_codepage(as_int<std::uint16_t>(value));
-    fail("unknown variant `" + key + "`, expected one of " + std::string(kCmapVariants));
+    fail("one of " + std::string(kCmapVariants) + " expected, found `" + key + "`");
   }
-  invalid_type(j, "enum CmapKind");
+  invalid_type(j, "a character-map kind");
 }
 
 std::optional<std::string> opt_string(const Json* j) {
@@ -105,13 +105,13 @@ std::optional<std::uint16_t> opt_u16(const Json* j) {
 }
 
 Axis read_axis(const Json& j) {
-  Obj o(j, "Axis");
+  Obj o(j, "an axis");
   return {as_string(o.req("tag")), as_float(o.req("min")), as_float(o.req("default")),
           as_float(o.req("max")), opt_string(o.opt("name"))};
 }
 
 Instance read_instance(const Json& j) {
-  Obj o(j, "Instance");
+  Obj o(j, "an instance");
   Instance in;
   in.name = opt_string(o.opt("name"));
   in.postscript = opt_string(o.opt("postscript"));
@@ -120,14 +120,14 @@ Instance read_instance(const Json& j) {
 }
 
 Metrics read_metrics(const Json& j) {
-  Obj o(j, "Metrics");
+  Obj o(j, "a metrics");
   return {as_int<std::uint16_t>(o.req("upm")),      as_int<std::int16_t>(o.req("ascender")),
           as_int<std::int16_t>(o.req("descender")), as_int<std::int16_t>(o.req("line_gap")),
           opt_i16(o.opt("x_height")),               opt_i16(o.opt("cap_height"))};
 }
 
 PreviewMetrics read_preview_metrics(const Json& j) {
-  Obj o(j, "PreviewMetrics");
+  Obj o(j, "a preview-metrics");
   return {as_int<std::int16_t>(o.req("hhea_ascender")),
           as_int<std::int16_t>(o.req("hhea_descender")),
           opt_i16(o.opt("typo_ascender")),
@@ -139,7 +139,7 @@ PreviewMetrics read_preview_metrics(const Json& j) {
 }
 
 FsType read_fs_type(const Json& j) {
-  Obj o(j, "FsType");
+  Obj o(j, "an fs_type");
   return {as_int<std::uint16_t>(o.req("raw")),
           as_enum<Embedding>(o.req("embedding"), embedding_from_string, kEmbeddingVariants),
           as_bool(o.req("no_subsetting")), as_bool(o.req("bitmap_only"))};
@@ -152,12 +152,12 @@ std::vector<std::string> read_strings(const Json& j) {
 }
 
 Features read_features(const Json& j) {
-  Obj o(j, "Features");
+  Obj o(j, "a features");
   return {read_strings(o.req("gsub")), read_strings(o.req("gpos"))};
 }
 
 ArabicReadiness read_arabic(const Json& j) {
-  Obj o(j, "ArabicReadiness");
+  Obj o(j, "an arabic_readiness");
   return {as_bool(o.req("joining")), as_bool(o.req("rlig")), as_bool(o.req("mark")),
           as_bool(o.req("init_medi_fina")),
           as_enum<ArabicVerdict>(o.req("verdict"), arabic_verdict_from_string, kVerdictVariants)};
@@ -171,7 +171,7 @@ std::vector<T> read_list(const Json& j, F read) {
 }
 
 FaceRecord read_face(const Json& j) {
-  Obj o(j, "FaceRecord");
+  Obj o(j, "a face record");
   FaceRecord r;
   r.id = read_id(o.req("id"));
   r.path = std::filesystem::path(as_string(o.req("path")));

@@ -42,30 +42,30 @@ auto guarded(F&& f) -> Result<decltype(f())> {
 inline std::string type_name(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (j.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::string: return "string " + j.dump();
+    case Json::value_t::boolean: return std::string("`") + (j.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::string: return "the string " + j.dump();
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + j.dump() + "`";
-    case Json::value_t::number_float: return "floating point `" + j.dump() + "`";
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
+    case Json::value_t::number_unsigned: return "`" + j.dump() + "`";
+    case Json::value_t::number_float: return "`" + j.dump() + "`";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
     default: return "value";
   }
 }
 
 [[noreturn]] inline void invalid_type(const Json& j, std::string_view expected) {
-  fail("invalid type: " + type_name(j) + ", expected " + std::string(expected));
+  fail(std::string(expected) + " expected, found " + type_name(j));
 }
 
 template <typename T>
 constexpr std::string_view int_name() {
-  if constexpr (std::is_same_v<T, std::uint8_t>) return "u8";
-  else if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
-  else if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
-  else if constexpr (std::is_same_v<T, std::uint64_t>) return "u64";
-  else if constexpr (std::is_same_v<T, std::int16_t>) return "i16";
-  else if constexpr (std::is_same_v<T, std::int64_t>) return "i64";
-  else return "integer";
+  if constexpr (std::is_same_v<T, std::uint8_t>) return "an integer from 0 to 255";
+  else if constexpr (std::is_same_v<T, std::uint16_t>) return "an integer from 0 to 65535";
+  else if constexpr (std::is_same_v<T, std::uint32_t>) return "an integer from 0 to 4294967295";
+  else if constexpr (std::is_same_v<T, std::uint64_t>) return "an unsigned 64-bit integer";
+  else if constexpr (std::is_same_v<T, std::int16_t>) return "an integer from -32768 to 32767";
+  else if constexpr (std::is_same_v<T, std::int64_t>) return "a signed 64-bit integer";
+  else return "an integer";
 }
 
 template <typename T>
@@ -73,25 +73,25 @@ T as_int(const Json& j) {
   if (j.is_number_unsigned()) {
     auto v = j.get<std::uint64_t>();
     if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
-      fail("invalid value: integer `" + std::to_string(v) + "`, expected " + std::string(int_name<T>()));
+      fail(std::string(int_name<T>()) + " expected, found `" + std::to_string(v) + "`");
     return static_cast<T>(v);
   }
   if (j.is_number_integer()) {
     auto v = j.get<std::int64_t>();
     if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
         (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
-      fail("invalid value: integer `" + std::to_string(v) + "`, expected " + std::string(int_name<T>()));
+      fail(std::string(int_name<T>()) + " expected, found `" + std::to_string(v) + "`");
     return static_cast<T>(v);
   }
   invalid_type(j, int_name<T>());
 }
 
 inline float as_float(const Json& j) {
-  if (!j.is_number()) invalid_type(j, "f32");
+  if (!j.is_number()) invalid_type(j, "a number");
   // Beyond the float range the value would become infinity, which JSON cannot hold: such a
   // record could be read but never written back.
   const float f = static_cast<float>(j.get<double>());
-  if (!std::isfinite(f)) fail("invalid value: " + type_name(j) + ", expected f32");
+  if (!std::isfinite(f)) fail("a number within the 32-bit float range expected, found " + type_name(j));
   return f;
 }
 
@@ -106,7 +106,7 @@ inline const std::string& as_string(const Json& j) {
 }
 
 inline const Json::array_t& as_array(const Json& j) {
-  if (!j.is_array()) invalid_type(j, "a sequence");
+  if (!j.is_array()) invalid_type(j, "an array");
   return j.get_ref<const Json::array_t&>();
 }
 
@@ -114,7 +114,7 @@ inline const Json::array_t& as_array(const Json& j) {
 inline const Json::array_t& as_tuple(const Json& j, std::size_t n) {
   const auto& a = as_array(j);
   if (a.size() != n)
-    fail("invalid length " + std::to_string(a.size()) + ", expected a tuple of size " + std::to_string(n));
+    fail("an array of " + std::to_string(n) + " elements expected, found " + std::to_string(a.size()));
   return a;
 }
 
@@ -123,7 +123,7 @@ E as_enum(const Json& j, std::optional<E> (*parse)(std::string_view),
           std::string_view expected_list) {
   const std::string& s = as_string(j);
   auto v = parse(s);
-  if (!v) fail("unknown variant `" + s + "`, expected one of " + std::string(expected_list));
+  if (!v) fail("one of " + std::string(expected_list) + " expected, found `" + s + "`");
   return *v;
 }
 
@@ -132,11 +132,11 @@ E as_enum(const Json& j, std::optional<E> (*parse)(std::string_view),
 class Obj {
  public:
   Obj(const Json& j, std::string_view what) : j_(j) {
-    if (!j.is_object()) invalid_type(j, "struct " + std::string(what));
+    if (!j.is_object()) invalid_type(j, std::string(what) + " object");
   }
   const Json& req(const char* key) const {
     auto it = j_.find(key);
-    if (it == j_.end()) fail(std::string("missing field `") + key + "`");
+    if (it == j_.end()) fail(std::string("the key `") + key + "` is missing");
     return *it;
   }
   // Absent or null gives nullptr.

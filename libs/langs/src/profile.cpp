@@ -41,18 +41,18 @@ Result<EntrySource> read_source(const nlohmann::ordered_json& v) {
   if (v.is_string()) {
     const auto& s = v.get_ref<const std::string&>();
     if (s == "added") return EntrySource::added();
-    return json_error("unknown variant `" + s + "`, expected `added` or `detected`");
+    return json_error("`added` or `detected` expected, found `" + s + "`");
   }
   if (!v.is_object())
-    return json_error("invalid type: " + type_name(v) + ", expected a source");
+    return json_error("a source expected, found " + type_name(v));
   if (v.size() != 1 || !v.contains("detected"))
-    return json_error("invalid source: expected an object with the single key `detected`");
+    return json_error("a source object with the single key `detected` expected");
   const auto& d = v.at("detected");
   if (!d.is_string())
-    return json_error("invalid type: " + type_name(d) + ", expected a detection source");
+    return json_error("a detection source expected, found " + type_name(d));
   const auto& s = d.get_ref<const std::string&>();
   if (auto src = detect_source_from_string(s)) return EntrySource::detected(*src);
-  return json_error("unknown variant `" + s + "`, expected one of `os`, `input`, `locale`");
+  return json_error("one of `os`, `input`, `locale` expected, found `" + s + "`");
 }
 
 }  // namespace
@@ -177,7 +177,7 @@ Result<Profile> Profile::from_json(std::string_view text) {
   if (!parsed) return json_error(std::move(parsed.error().message));
   const nlohmann::ordered_json& doc = *parsed;
   if (!doc.is_object())
-    return json_error("invalid type: " + type_name(doc) + ", expected a profile object");
+    return json_error("a profile object expected, found " + type_name(doc));
 
   // Decode the whole document before any code is looked at, so that a malformed file is
   // always a JSON error whatever its codes are.
@@ -189,16 +189,16 @@ Result<Profile> Profile::from_json(std::string_view text) {
   std::uint8_t lines = kDefaultSampleLines;
   if (auto it = doc.find("entries"); it != doc.end()) {
     if (!it->is_array())
-      return json_error("invalid type: " + type_name(*it) + ", expected an array of entries");
+      return json_error("an array of entries expected, found " + type_name(*it));
     for (const auto& item : *it) {
       if (!item.is_object())
-        return json_error("invalid type: " + type_name(item) + ", expected an entry object");
+        return json_error("an entry object expected, found " + type_name(item));
       auto code = item.find("code");
-      if (code == item.end()) return json_error("missing field `code`");
+      if (code == item.end()) return json_error("the key `code` is missing");
       if (!code->is_string())
-        return json_error("invalid type: " + type_name(*code) + ", expected a string for `code`");
+        return json_error("a string expected for `code`, found " + type_name(*code));
       auto src = item.find("source");
-      if (src == item.end()) return json_error("missing field `source`");
+      if (src == item.end()) return json_error("the key `source` is missing");
       auto source = read_source(*src);
       if (!source) return std::unexpected(source.error());
       raw.push_back({code->get<std::string>(), *source});
@@ -206,13 +206,11 @@ Result<Profile> Profile::from_json(std::string_view text) {
   }
   if (auto it = doc.find("max_sample_lines"); it != doc.end()) {
     if (!it->is_number_integer())
-      return json_error("invalid type: " + type_name(*it) +
-                        ", expected an integer for `max_sample_lines`");
+      return json_error("an integer expected for `max_sample_lines`, found " + type_name(*it));
     const bool negative = it->is_number_integer() && !it->is_number_unsigned() &&
                           it->get<std::int64_t>() < 0;
     if (negative || it->get<std::uint64_t>() > 255)
-      return json_error("invalid value: " + it->dump() +
-                        " for `max_sample_lines`, expected an integer from 0 to 255");
+      return json_error("an integer from 0 to 255 expected for `max_sample_lines`, found " + it->dump());
     lines = static_cast<std::uint8_t>(it->get<std::uint64_t>());
   }
 

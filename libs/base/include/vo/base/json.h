@@ -1,8 +1,8 @@
 #pragma once
 // The one strict JSON reader of the program: the language profile, face records and the font
 // cache are all read through it. Besides malformed text it refuses an object that repeats a
-// key ("duplicate field `index`") and nesting deeper than a limit ("recursion limit
-// exceeded"). Object members keep their order.
+// key ("the key `index` appears twice") and nesting deeper than a limit ("nested more than
+// 128 levels deep"). Object members keep their order.
 #include <cstddef>
 #include <expected>
 #include <string>
