@@ -100,6 +100,12 @@ bool LibraryBuilder::pending() const {
   return state_->built.has_value() || state_->running > 0;
 }
 
+void LibraryBuilder::supersede() {
+  std::lock_guard lock(state_->mutex);
+  ++state_->newest;
+  state_->built.reset();
+}
+
 void LibraryBuilder::dispose(Library old) {
   reap();
   try {

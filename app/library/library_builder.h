@@ -28,6 +28,8 @@ class LibraryBuilder {
   std::optional<Library> wait();
   // True while a build has not been taken yet.
   bool pending() const;
+  // Drops the builds started so far: a list put in place another way is newer.
+  void supersede();
   // Frees an old library away from the calling thread.
   void dispose(Library old);
 

@@ -68,7 +68,7 @@ void FontApp::take_scan_events() {
       if (ev.error() == vo::base::TryRecvError::Closed && !library_builder.pending()) rescanning = false;
       return;
     }
-    if (auto* faces = std::get_if<Faces>(&*ev)) {
+    if (auto* faces = std::get_if<Faces>(&*ev); faces && faces->faces.size() > kBuildHereUpTo) {
       // Sorting, indexing and grouping a large list takes longer than a frame: it is built
       // aside and put in place by a later frame.
       library_builder.start(std::move(faces->faces), library_ready);
@@ -114,6 +114,7 @@ void FontApp::handle_event(ScanEvent event) {
           rows.rows_dirty = true;
           if (splash) splash->dismiss(Clock::now());
         } else if constexpr (std::is_same_v<E, Faces>) {
+          library_builder.supersede();
           apply_library(build_library(std::move(e.faces)));
           skipped_count = e.skipped;
           rows.rows_dirty = true;

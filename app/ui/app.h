@@ -40,6 +40,9 @@ class FontApp : public vo::gui::App {
   using ScanStarter = std::function<vo::base::Receiver<ScanEvent>(vo::gui::Context&, DataDir)>;
 
   static constexpr std::size_t kEventsPerFrame = 16;
+  // Face lists up to this size become the library within the frame (a few milliseconds);
+  // longer ones are built on a thread of their own.
+  static constexpr std::size_t kBuildHereUpTo = 256;
   static constexpr const char* kNoDataDir = "Data directory unavailable";
 
   FontApp(vo::gui::Context& ctx, Clock::time_point start, ScanStarter starter = {});

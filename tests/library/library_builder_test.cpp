@@ -47,3 +47,12 @@ TEST(LibraryBuilderTest, TheNewestListWins) {
   EXPECT_GT(lib.generation, before);
   builder.dispose(std::move(old));
 }
+
+TEST(LibraryBuilderTest, ABuildSupersededIsNeverTaken) {
+  LibraryBuilder builder;
+  builder.start({face("Late", "Regular", 1)});
+  builder.supersede();
+  EXPECT_FALSE(builder.wait());
+  EXPECT_FALSE(builder.take());
+  EXPECT_FALSE(builder.pending());
+}
