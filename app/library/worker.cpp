@@ -394,6 +394,7 @@ void Scan::run() {
   std::uint64_t new_faces = 0;
   std::uint64_t cache_bytes = 1'024;
   std::uint64_t cache_nodes = vo::fontcache::kCacheFrameNodes;
+  std::uint64_t cache_names = 0;
   std::uint64_t done = 0;
   const std::vector<fs::path> files(w.files.begin(), w.files.end());
   std::vector<std::optional<Stamp>> cached_stamps;
@@ -435,7 +436,8 @@ void Scan::run() {
         changed = changed || parsed;
         ++w.skipped;
         w.limit = true;
-      } else if (cache_nodes + node_cost > config_.cache_node_budget) {
+      } else if (cache_nodes + node_cost > config_.cache_node_budget ||
+                 cache_names + entry->name_bytes > vo::fontcache::kCacheTotalNameBytes) {
         // Past the node count the next load accepts, an entry is kept in the library but not
         // written: a cache that is refused at every start would help nobody, and the file is
         // simply parsed again next time. Such a parse leaves the cache file as it was.
@@ -448,6 +450,7 @@ void Scan::run() {
         new_faces += entry->faces.size();
         cache_bytes += cost;
         cache_nodes += node_cost;
+        cache_names += entry->name_bytes;
         fresh.emplace(path, std::move(*entry));
       }
     }

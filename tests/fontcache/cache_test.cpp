@@ -469,6 +469,9 @@ TEST(CacheLoad, FaceNameBudgetBoundary) {
     const std::string text = vo::fontcache::encode_cache(files).value();
     ASSERT_EQ(referenced(Json::parse(text)["files"]["/fonts/a.ttf"]["faces"][0]["names"]),
               vo::fontcache::kCacheFaceNameBytes + over);
+    // The writer counts the same bytes, so the scan can keep a new cache within the budget.
+    EXPECT_EQ(vo::fontcache::decoded_name_bytes(files.at("/fonts/a.ttf").faces[0]),
+              vo::fontcache::kCacheFaceNameBytes + over);
     EXPECT_EQ(vo::fontcache::read_written_cache(text, vo::fontcache::cache_policy()).has_value(), over == 0)
         << "one pass, " << over;
     for (const std::string& t : {text, general_route(text)}) {

@@ -293,6 +293,10 @@ CacheLoad checked(CacheFiles files) {
   if (breaks_file_limits(files)) return fail(kFaceCountWarning);
   if (inconsistent(files)) return fail(kInconsistentWarning);
   restore_missing(files);
+  for (auto& [path, file] : files) {
+    file.name_bytes = 0;
+    for (const auto& face : file.faces) file.name_bytes += decoded_name_bytes(face);
+  }
   return CacheLoad{std::move(files), std::nullopt};
 }
 
@@ -410,7 +414,17 @@ std::expected<std::string, std::string> encode_entry(const CachedFile& entry) {
   }
 }
 
+std::uint64_t decoded_name_bytes(const FaceRecord& face) {
+  std::uint64_t n = 0;
+  for (const auto* f : face.names.fields())
+    if (*f) n += (*f)->size();
+  for (const auto& l : face.names.localized) n += l.language.size() + l.value.size();
+  return n;
+}
+
 bool measure_entry(CachedFile& entry) {
+  entry.name_bytes = 0;
+  for (const auto& face : entry.faces) entry.name_bytes += decoded_name_bytes(face);
   entry.encoded_size = 0;
   auto text = encode_entry(entry);
   if (!text) return false;

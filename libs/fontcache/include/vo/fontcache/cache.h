@@ -37,6 +37,8 @@ struct CachedFile {
   // JSON nodes of this entry as the load's pre-scan counts them. Measured (at load, or by
   // measure_entry), never stored: it lets the scan keep a new cache within what loads.
   std::uint64_t nodes = 0;
+  // Decoded name bytes of its faces as the load's name budget counts them (measure_entry).
+  std::uint64_t name_bytes = 0;
   friend bool operator==(const CachedFile& a, const CachedFile& b) {
     return a.stamp == b.stamp && a.faces == b.faces && a.partial_missing == b.partial_missing &&
            a.encoded_size == b.encoded_size;
@@ -55,7 +57,9 @@ inline constexpr std::uint64_t kCacheFileBytes = 134'217'728;  // 128 MiB
 inline constexpr std::uint64_t kCacheNodeLimit = 24'000'000;
 inline constexpr std::size_t kCacheNameRecordLimit = 8'192;
 inline constexpr std::uint64_t kCacheFaceNameBytes = 1'048'576;    // 1 MiB per face
-inline constexpr std::uint64_t kCacheTotalNameBytes = 16'777'216;  // 16 MiB in the file
+// Real faces decode about 2 KB of names each (15 KB at most on a Debian system): 64 MiB holds
+// 20,000 of them at 1.6 times that.
+inline constexpr std::uint64_t kCacheTotalNameBytes = 67'108'864;  // 64 MiB in the file
 inline constexpr std::size_t kCacheFileLimit = 20'000;
 inline constexpr std::size_t kCacheFaceLimit = 20'000;
 inline constexpr std::uint64_t kCacheEntryBytes = 33'554'432;  // 32 MiB: one file's encoded_size
@@ -95,7 +99,10 @@ std::expected<std::string, std::string> encode_cache(const CacheFiles& files);
 // The length of the entry's compact JSON (written with encoded_size 0) plus 64; nothing when
 // it cannot be encoded.
 std::optional<std::uint64_t> entry_encoded_size(const CachedFile& entry);
-// Sets encoded_size and nodes from one encoding; false when the entry cannot be encoded.
+// The bytes of the names a face's records point to, counted as the load's name budget counts
+// them: every field, and each localised name's language and value.
+std::uint64_t decoded_name_bytes(const vo::fontindex::FaceRecord& face);
+// Sets encoded_size, nodes and name_bytes; false when the entry cannot be encoded.
 bool measure_entry(CachedFile& entry);
 // Nodes of the file around its entries, and of each entry's key and separator.
 inline constexpr std::uint64_t kCacheFrameNodes = 8;
