@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Scan benchmarks, each figure a ratio of paired, alternating runs (farm-bench --vs):
 #   1. warm `vofont --scan` against a cold one (the cache removed first), over the system's
-#      fonts plus a second copy of them (VOFONT_FONT_DIRS);
+#      fonts plus COPIES copies of them (VOFONT_FONT_DIRS; default 7, about 2,800 faces on a
+#      Debian system with the packages of scripts/setup);
 #   2. warm `vofont --scan` against `fc-list : family style lang` (fontconfig answering from
 #      its own cache);
 #   3. `vofont --index-fonts DIR` against `fc-scan DIR`, and against reading and hashing every
@@ -13,6 +14,7 @@ set -euo pipefail
 
 ROOT=${1:-/usr/share/fonts}
 RUNS=${RUNS:-5}
+COPIES=${COPIES:-7}
 HERE=$(cd "$(dirname "$0")/.." && pwd)
 VOFONT=${VOFONT:-$HERE/build/app/vofont}
 [ -x "$VOFONT" ] || { echo "no vofont binary at $VOFONT (set VOFONT)" >&2; exit 2; }
@@ -21,14 +23,14 @@ command -v farm-bench >/dev/null || { echo "farm-bench not found" >&2; exit 2; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/copy" "$tmp/data"
-cp -r "$ROOT" "$tmp/copy/"
+for i in $(seq "$COPIES"); do mkdir -p "$tmp/copy/$i" && cp -r "$ROOT" "$tmp/copy/$i/"; done
 export VOFONT_DATA_DIR=$tmp/data VOFONT_FONT_DIRS=$tmp/copy
 
 "$VOFONT" --scan >"$tmp/scan.json"
-python3 - "$tmp/scan.json" <<'PY'
+python3 - "$tmp/scan.json" "$ROOT" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))
-print(f"corpus: system fonts + a copy: {r['progress']['total']} files, {r['faces']} faces, "
+print(f"corpus: {sys.argv[2]} and copies: {r['progress']['total']} files, {r['faces']} faces, "
       f"{len(r['skipped'])} skipped; Faces events of a warm scan: {r['events']['Faces']}")
 PY
 echo "cache file: $(stat -c %s "$tmp/data/font-index.json") bytes"
