@@ -66,13 +66,13 @@ std::vector<std::string> display_runs(const dialogs::Piece& piece) {
   return runs;
 }
 
-// Appends the pieces of `part` to `line`, shifted to its current end.
-void append_line(ShapedLine& line, const ShapedLine& part) {
-  for (const auto& p : part.pieces) line.pieces.push_back({p.layout, line.width + p.x, p.baseline, p.codepoint});
-  line.width += part.width;
-  line.above = std::max(line.above, part.above);
-  line.below = std::max(line.below, part.below);
-  line.refused = line.refused || part.refused;
+// Appends the pieces of `tail` to `line`, shifted to its current end.
+void append_line(ShapedLine& line, const ShapedLine& tail) {
+  for (const auto& p : tail.pieces) line.pieces.push_back({p.layout, line.width + p.x, p.baseline, p.codepoint});
+  line.width += tail.width;
+  line.above = std::max(line.above, tail.above);
+  line.below = std::max(line.below, tail.below);
+  line.refused = line.refused || tail.refused;
 }
 
 }  // namespace
