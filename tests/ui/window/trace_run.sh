@@ -14,7 +14,8 @@ VOFONT_DATA_DIR="$tmp/data" VOFONT_FONT_DIRS="$tmp/fonts" VOFONT_TRACE_STARTUP=1
   setsid xvfb-run -a "$vofont" > "$tmp/out" 2> "$tmp/err" &
 pid=$!
 for _ in $(seq 1 600); do
-  grep -q '^VOFONT_LIBRARY ' "$tmp/err" && break
+  # The interactive line follows the splash, so it may come after the library line.
+  grep -q '^VOFONT_LIBRARY ' "$tmp/err" && grep -q '^VOFONT_STARTUP interactive_ms=' "$tmp/err" && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
