@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "library/library_builder.h"
 #include "library/rows.h"
 #include "vo/base/utf8.h"
 #include "vo/fontcache/cache.h"
+#include "vo/fontcache/cache_reader.h"
 #include "vo/fontindex/coverage.h"
 #include "vo/fontindex/index.h"
 #include "vo/fontindex/parser.h"
@@ -124,6 +126,22 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(vo::fontcache::count_json_nodes(text)),
               static_cast<unsigned long long>(vo::fontcache::kCacheNodeLimit), load_ms, loaded_faces,
               (peak_kib() - before) / 1024, loaded.warning ? ", warning: " : "", loaded.warning.value_or("").c_str());
+
+  // The one-pass read alone, on one thread and in parts on every core, alternating.
+  {
+    double one = 1e9, parts = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      for (const unsigned threads : {1u, 0u}) {
+        const auto t0 = Clock::now();
+        const auto files = vo::fontcache::read_written_cache(text, vo::fontcache::cache_policy(), threads);
+        const double ms = ms_since(t0);
+        if (!files) std::printf("the one-pass read declined\n");
+        (threads == 1 ? one : parts) = std::min(threads == 1 ? one : parts, ms);
+      }
+    }
+    std::printf("one-pass read, best of 3: %.0f ms on one thread, %.0f ms in parts on %u cores\n", one, parts,
+                std::thread::hardware_concurrency());
+  }
 
   // 2. A Faces event of those faces on the interface thread.
   std::vector<vo::fontindex::FaceRecord> records;

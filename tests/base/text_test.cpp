@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "vo/base/path.h"
@@ -74,5 +75,20 @@ TEST(Path, ComponentOrderAndDisplay) {
   EXPECT_EQ(compare_paths("/x/y", "/x/y"), 0);
   EXPECT_LT(compare_paths("/a/Z", "/a/a"), 0);
   EXPECT_GT(compare_paths("/a/\xC3\xA9", "/a/z"), 0);  // bytes compare unsigned
+  // Byte order with the separator lowest agrees with comparing component by component, for
+  // plain paths and for ones with empty components alike.
+  const char* const kPaths[] = {"/",      "/a",     "/a/b",  "/a/b/c", "/a/b-c", "/a/bc", "/a/b.c", "/ab",
+                                "/a/",    "/a//b",  "a",     "a/b",    "a-b",    "",      "/a/b/",  "/a/\xC3\xA9",
+                                "//a",    "/a/./b", "/a/..", "-"};
+  auto by_components = [](const std::filesystem::path& x, const std::filesystem::path& y) {
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                        [](const auto& p, const auto& q) { return p.native() < q.native(); });
+  };
+  for (const char* x : kPaths) {
+    for (const char* y : kPaths) {
+      const int want = by_components(x, y) ? -1 : by_components(y, x) ? 1 : 0;
+      EXPECT_EQ(compare_paths(x, y), want) << x << " vs " << y;
+    }
+  }
   EXPECT_EQ(display(std::filesystem::path("/f/\xFF.ttf")), "/f/\xEF\xBF\xBD.ttf");
 }

@@ -393,6 +393,10 @@ TEST(CacheLoad, OnePassReaderAgreesWithGeneralReader) {
   escaped.replace(escaped.find("\xF0\x9F\x98\x80"), 4, "\\ud83d\\ude00");
   for (const std::string& t : std::vector<std::string>{text, pretty, escaped}) {
     ASSERT_TRUE(vo::fontcache::read_written_cache(t, vo::fontcache::cache_policy())) << t;
+    for (const unsigned threads : {2u, 3u, 8u})
+      EXPECT_EQ(vo::fontcache::read_written_cache(t, vo::fontcache::cache_policy(), threads),
+                vo::fontcache::read_written_cache(t, vo::fontcache::cache_policy(), 1))
+          << threads;
     const auto loaded = vo::fontcache::load_cache_text(t);
     EXPECT_EQ(loaded.warning, std::nullopt);
     EXPECT_EQ(loaded.files, files);
@@ -401,10 +405,24 @@ TEST(CacheLoad, OnePassReaderAgreesWithGeneralReader) {
 
   // Every single-byte change or insertion decides the same way on both routes: same files, same
   // warning. (An inserted digit pushes numbers past their ranges.)
-  auto same_both_ways = [](const std::string& changed, const std::string& what) {
+  // Read in parts (three files, so two splits when the layout allows), the outcome is that of
+  // one pass: a split can only be right or make the read decline. Checked near the entries'
+  // seams, where a change can mislead the split, and at every 16th byte elsewhere.
+  std::vector<std::size_t> seams;
+  for (std::size_t at = text.find("},\""); at != std::string::npos; at = text.find("},\"", at + 1)) seams.push_back(at);
+  bool near_seam = false;
+  auto same_both_ways = [&near_seam](const std::string& changed, const std::string& what) {
     expect_same_load(vo::fontcache::load_cache_text(changed), vo::fontcache::load_cache_text(general_route(changed)), what);
+    if (near_seam) {
+      EXPECT_EQ(vo::fontcache::read_written_cache(changed, vo::fontcache::cache_policy(), 3),
+                vo::fontcache::read_written_cache(changed, vo::fontcache::cache_policy(), 1))
+          << what;
+    }
   };
   for (std::size_t i = 1; i < text.size() && !HasFailure(); ++i) {
+    near_seam = i % 16 == 0 || std::any_of(seams.begin(), seams.end(), [i](std::size_t at) {
+                  return i + 48 >= at && i <= at + 48;
+                });
     for (const char c : {'1', '-', '"', 'e', '\x80'}) {
       if (text[i] == c) continue;
       std::string changed = text;

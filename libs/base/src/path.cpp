@@ -1,10 +1,36 @@
 #include "vo/base/path.h"
 
+#include <algorithm>
+
 #include "vo/base/utf8.h"
 
 namespace vo::base {
 
+namespace {
+
+// No empty component: no doubled separator, no trailing one (the root alone aside).
+bool plain(const std::string& s) {
+  if (s.size() > 1 && s.back() == '/') return false;
+  return s.find("//") == std::string::npos;
+}
+
+}  // namespace
+
 int compare_paths(const std::filesystem::path& a, const std::filesystem::path& b) {
+  // Paths as the program builds them compare as bytes with the separator lowest, which gives
+  // component order without building a path per component (the scan sorts thousands).
+  const std::string& x = a.native();
+  const std::string& y = b.native();
+  if (plain(x) && plain(y)) {
+    const std::size_t n = std::min(x.size(), y.size());
+    std::size_t i = 0;
+    while (i < n && x[i] == y[i]) ++i;
+    if (i == n) return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    // A leading '/' is the root component, compared as the text "/".
+    const int cx = x[i] == '/' && i > 0 ? -1 : static_cast<unsigned char>(x[i]);
+    const int cy = y[i] == '/' && i > 0 ? -1 : static_cast<unsigned char>(y[i]);
+    return cx < cy ? -1 : 1;
+  }
   auto ia = a.begin(), ib = b.begin();
   for (; ia != a.end() && ib != b.end(); ++ia, ++ib) {
     const int c = ia->native().compare(ib->native());

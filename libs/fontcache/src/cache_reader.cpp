@@ -1,9 +1,13 @@
 #include "vo/fontcache/cache_reader.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include "vo/base/utf8.h"
 #include "vo/fontindex/coverage.h"
@@ -33,6 +37,11 @@ class Reader {
   explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
   std::uint64_t nodes() const { return nodes_; }
+  const char* position() const { return p_; }
+  bool at_end() {
+    ws();
+    return p_ == end_;
+  }
 
   char peek() {
     ws();
@@ -81,8 +90,15 @@ class Reader {
     std::string out;
     for (;;) {
       const char* run = p_;
-      while (p_ < end_ && static_cast<unsigned char>(*p_) >= 0x20 && *p_ != '"' && *p_ != '\\') ++p_;
-      if (!vo::base::is_valid_utf8(std::string_view(run, static_cast<std::size_t>(p_ - run)))) decline();
+      unsigned char high = 0;  // most names are ASCII: validate only runs that are not
+      while (p_ < end_) {
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c < 0x20 || c == '"' || c == '\\') break;
+        high |= c;
+        ++p_;
+      }
+      if ((high & 0x80) != 0 && !vo::base::is_valid_utf8(std::string_view(run, static_cast<std::size_t>(p_ - run))))
+        decline();
       out.append(run, p_);
       if (p_ == end_) decline();
       const char c = *p_++;
@@ -260,8 +276,10 @@ std::vector<std::string> strings(Reader& r) {
 }
 
 // Decoded name bytes of the whole file so far, bounded as the load's name pre-check bounds them.
+// Shared by the threads that read parts of one file; the total only grows, so a budget passed
+// at the end was never exceeded on the way, whatever the order the parts were read in.
 struct NameBudget {
-  std::uint64_t total = 0;
+  std::atomic<std::uint64_t> total{0};
 };
 
 Names read_names(Reader& r, NameBudget& budget) {
@@ -280,7 +298,8 @@ Names read_names(Reader& r, NameBudget& budget) {
   auto ref = [&](std::uint32_t index) -> const std::string& {
     if (index >= table.size()) decline();
     sum += table[index].size();
-    if (sum > kCacheFaceNameBytes || budget.total + sum > kCacheTotalNameBytes) decline();
+    if (sum > kCacheFaceNameBytes || budget.total.load(std::memory_order_relaxed) + sum > kCacheTotalNameBytes)
+      decline();
     return table[index];
   };
   for (const auto& f : fields)
@@ -297,7 +316,7 @@ Names read_names(Reader& r, NameBudget& budget) {
     localized.push_back({ref(language), id, ref(value)});
   });
   r.punct('}');
-  budget.total += sum;
+  budget.total.fetch_add(sum, std::memory_order_relaxed);
 
   Names names;
   names.localized = std::move(localized);
@@ -555,9 +574,55 @@ CachedFile read_file(Reader& r, NameBudget& budget) {
   return f;
 }
 
+// `"path":{entry}` pairs separated by commas, to the end of the reader's range; the last part
+// of a file also reads the closing braces. Declines at the first stray byte.
+using Entries = std::vector<std::pair<std::filesystem::path, CachedFile>>;
+void read_entries(Reader& r, NameBudget& budget, bool last, Entries& out) {
+  if (!(last && r.peek() == '}')) {
+    do {
+      std::filesystem::path path = r.string();
+      r.punct(':');
+      out.emplace_back(std::move(path), read_file(r, budget));
+    } while (r.maybe(','));
+  }
+  if (last) {
+    r.punct('}');
+    r.punct('}');
+  }
+  r.finish();
+}
+
+// Offsets of the commas between entries of "files", one after each of `parts - 1` evenly
+// spaced points, found by the writer's compact layout (`},"PATH":{"stamp":`) without reading
+// the text in between. Only a guess: each part is then read strictly and the parts together
+// are exactly the text, so a comma that is not between two entries (inside a string, between
+// two faces) makes a part end mid-value and the read decline; it never changes what is read.
+std::vector<std::size_t> split_points(std::string_view text, std::size_t from, unsigned parts) {
+  static constexpr std::string_view kEntryStart = "\":{\"stamp\":{";
+  static constexpr std::string_view kEntryEnd = "},\"";
+  std::vector<std::size_t> out;
+  std::size_t last = from;
+  for (unsigned k = 1; k < parts; ++k) {
+    const std::size_t target = from + (text.size() - from) * k / parts;
+    const std::size_t start = text.find(kEntryStart, std::max(target, last));
+    if (start == std::string_view::npos) break;
+    // A string holds no bare quote, so going back from the path's closing quote the first
+    // `},"` is where the path began.
+    const std::size_t end = text.rfind(kEntryEnd, start);
+    if (end == std::string_view::npos || end + 1 <= last) continue;
+    out.push_back(end + 1);
+    last = end + 2;
+  }
+  return out;
+}
+
 }  // namespace
 
-std::optional<CacheFiles> read_written_cache(std::string_view text, const std::string& policy) {
+std::optional<CacheFiles> read_written_cache(std::string_view text, const std::string& policy, unsigned threads) {
+  if (threads == 0) {
+    // Threads pay for themselves on large files only.
+    threads = text.size() < 512 * 1024 ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  }
   try {
     Reader r(text);
     r.punct('{');
@@ -567,20 +632,47 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
     if (r.string() != policy) decline();
     r.next("files");
     r.punct('{');
-    CacheFiles files;
+    const std::size_t from = static_cast<std::size_t>(r.position() - text.data());
+
+    // The entries in parts, read side by side; part k runs from the comma after part k - 1 to
+    // the comma before part k + 1.
+    const std::vector<std::size_t> splits = threads > 1 ? split_points(text, from, threads) : std::vector<std::size_t>{};
+    const std::size_t parts = splits.size() + 1;
+    std::vector<Entries> read(parts);
+    std::vector<char> ok(parts, 0);
+    std::atomic<bool> failed{false};
     NameBudget budget;
-    if (!r.maybe('}')) {
-      do {
-        std::filesystem::path path = r.string();
-        r.punct(':');
-        const std::size_t before = files.size();
-        files.emplace_hint(files.end(), std::move(path), read_file(r, budget));
-        if (files.size() == before) decline();  // the same path twice
-      } while (r.maybe(','));
-      r.punct('}');
+    auto part = [&](std::size_t k) {
+      const std::size_t begin = k == 0 ? from : splits[k - 1] + 1;
+      const std::size_t end = k + 1 == parts ? text.size() : splits[k];
+      try {
+        Reader pr(text.substr(begin, end - begin));
+        read_entries(pr, budget, k + 1 == parts, read[k]);
+        ok[k] = 1;
+      } catch (const Decline&) {
+        failed = true;
+      }
+    };
+    {
+      std::vector<std::jthread> helpers;
+      try {
+        for (std::size_t k = 1; k < parts; ++k) helpers.emplace_back(part, k);
+      } catch (const std::system_error&) {
+        for (std::size_t k = helpers.size() + 1; k < parts; ++k) part(k);  // no more threads: read here
+      }
+      part(0);
     }
-    r.punct('}');
-    r.finish();
+    if (failed || std::find(ok.begin(), ok.end(), 0) != ok.end()) decline();
+    if (budget.total.load() > kCacheTotalNameBytes) decline();
+
+    CacheFiles files;
+    for (auto& entries : read) {
+      for (auto& [path, entry] : entries) {
+        const std::size_t before = files.size();
+        files.emplace_hint(files.end(), std::move(path), std::move(entry));
+        if (files.size() == before) decline();  // the same path twice
+      }
+    }
     return files;
   } catch (const Decline&) {
     return std::nullopt;

@@ -13,6 +13,9 @@ namespace vo::fontcache {
 // records with no intermediate document. Nothing for any other text, valid or not: the general
 // load then finds and reports the problem, so the outcome never depends on which reader ran.
 // Every entry's `nodes` is set; the checks that follow decoding are left to the caller.
-std::optional<CacheFiles> read_written_cache(std::string_view text, const std::string& policy);
+// A large text is read in parts on up to `threads` threads (0: as many as pay off), with the
+// same outcome as one.
+std::optional<CacheFiles> read_written_cache(std::string_view text, const std::string& policy,
+                                             unsigned threads = 0);
 
 }  // namespace vo::fontcache
