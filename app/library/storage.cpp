@@ -1,84 +1,21 @@
 #include "library/storage.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
-#include <limits>
-
-#include "vo/base/path.h"
-#include "vo/base/utf8.h"
+#include <string>
 
 namespace vofont::storage {
 namespace fs = std::filesystem;
+using vo::base::IoError;
+using vo::base::create_dir_all;
+using vo::base::read_bounded;
+using vo::base::write_atomic;
 using vo::langs::Profile;
 
 namespace {
-
-// Closes the descriptor on every path.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { close(); }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  int close() {
-    int rc = 0;
-    if (fd_ >= 0) rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
-int open_retry(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do fd = ::open(path, flags, mode);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-std::optional<fs::path> home_dir() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return fs::path(home);
-  struct passwd pw{};
-  struct passwd* result = nullptr;
-  std::vector<char> buf(16'384);
-  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result != nullptr &&
-      result->pw_dir != nullptr && result->pw_dir[0] != '\0')
-    return fs::path(result->pw_dir);
-  return std::nullopt;
-}
-
-// The platform's per-user local application-data folder.
-std::optional<fs::path> local_data_dir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
-    return fs::path(xdg);  // relative values are invalid by the XDG rules and ignored
-  if (auto home = home_dir()) return *home / ".local" / "share";
-  return std::nullopt;
-}
 
 const std::string kPreservedPrefix =
     "Your saved language profile could not be read and has been preserved: ";
 
 }  // namespace
-
-std::expected<fs::path, std::string> data_dir() {
-  if (const char* v = std::getenv("VOFONT_DATA_DIR")) {
-    if (v[0] == '\0') return std::unexpected("VOFONT_DATA_DIR is empty");
-    return fs::path(v);
-  }
-  auto base = local_data_dir();
-  if (!base) return std::unexpected("Your operating system did not provide a user data directory");
-  return *base / "Volmek" / "VoFont";
-}
 
 std::expected<Profile, std::string> load_profile(const fs::path& dir,
                                                  const std::vector<vo::langs::Detected>& detected) {
@@ -118,21 +55,20 @@ std::expected<void, std::string> save_profile(const fs::path& dir, const Profile
 }
 
 std::expected<void, std::string> preserve_profile(const fs::path& profile_path) {
+  const std::string failed = "Cannot preserve your previous language profile: ";
   const fs::path folder = profile_path.parent_path();
   for (int n = 0; n < kRecoveryCopies; ++n) {
     const fs::path candidate = folder / ("profile.corrupt-" + std::to_string(n) + ".json");
-    Fd fd(open_retry(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd.ok()) {
-      if (errno == EEXIST) continue;
-      return std::unexpected("Cannot preserve your previous language profile: " +
-                             IoError::from_errno(errno).message);
+    if (auto reserved = vo::base::create_new(candidate); !reserved) {
+      if (reserved.error().kind == IoError::Kind::AlreadyExists) continue;
+      return std::unexpected(failed + reserved.error().message);
     }
-    fd.close();
-    if (::rename(profile_path.c_str(), candidate.c_str()) != 0) {
-      const int err = errno;
-      ::unlink(candidate.c_str());
-      return std::unexpected("Cannot preserve your previous language profile: " +
-                             IoError::from_errno(err).message);
+    std::error_code moved;
+    fs::rename(profile_path, candidate, moved);
+    if (moved) {
+      std::error_code ignored;
+      fs::remove(candidate, ignored);
+      return std::unexpected(failed + IoError::from_code(moved).message);
     }
     return {};
   }

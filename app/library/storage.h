@@ -1,13 +1,11 @@
 #pragma once
-// The per-user data folder and the rules for every file kept there: reads bounded by a byte
-// limit, replacement by write-to-temporary + fsync + rename, and a damaged profile set aside
-// in a numbered recovery copy rather than overwritten.
+// The language profile in the per-user data folder: loaded, created, saved, and when damaged
+// set aside in a numbered recovery copy rather than overwritten. The data folder, the bounded
+// reader and the atomic writer are vo::base's file helpers.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
-#include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "vo/base/file.h"
@@ -19,19 +17,8 @@ inline constexpr std::uint64_t kProfileLimit = 262'144;      // 256 KiB
 inline constexpr int kRecoveryCopies = 100;                   // profile.corrupt-0 … -99
 inline constexpr const char* kProfileFile = "profile.json";
 
-// The bounded reader, the atomic writer and folder creation live in vo::base.
-using vo::base::IoError;
-using vo::base::kBadFilename;
-using vo::base::kNotUtf8;
-using vo::base::kTooLarge;
-using vo::base::create_dir_all;
-using vo::base::pending_name;
-using vo::base::read_bounded;
-using vo::base::write_atomic;
-
-// VOFONT_DATA_DIR when set (unchanged), else the local application-data folder joined with
-// "Volmek"/"VoFont"; nothing is created. A message when neither is available.
-std::expected<std::filesystem::path, std::string> data_dir();
+// Callers find the data folder here, beside the profile stored in it.
+using vo::base::data_dir;
 
 // The saved profile; on a first run the profile built from `detected` (fallback "en"),
 // saved at once. A ready-to-show message on failure.

@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
 #include "vo/base/file.h"
 
 namespace fs = std::filesystem;
@@ -17,33 +17,7 @@ namespace {
 
 constexpr std::uint64_t kLimit = 262'144;
 
-class File : public testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("file-" + std::to_string(getpid()) + "-" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  static void write(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  // Every file name in the folder, sorted.
-  std::vector<std::string> names(const fs::path& dir) const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-  fs::path root_;
-};
+class File : public vo::test::TempFolderTest {};
 
 }  // namespace
 
@@ -112,3 +86,70 @@ TEST_F(File, WriteAtomicTakesANewSequenceEachTime) {
   EXPECT_EQ(vo::base::pending_name(name, 7), "." + name + "-" + std::to_string(getpid()) + "-7.pending");
 }
 
+
+TEST_F(File, ReadUpToHandsOverEveryChunkAndTheSizeMet) {
+  std::string bytes(600'000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  write(root_ / "big", bytes);
+  std::vector<std::uint8_t> out{1, 2, 3};  // replaced, not appended to
+  std::string seen;
+  std::size_t chunks = 0;
+  auto read = vo::base::read_up_to(root_ / "big", bytes.size(), out, [&](std::span<const std::uint8_t> c) {
+    seen.append(reinterpret_cast<const char*>(c.data()), c.size());
+    ++chunks;
+  });
+  ASSERT_TRUE(read);
+  EXPECT_EQ(std::string(out.begin(), out.end()), bytes);
+  EXPECT_EQ(seen, bytes);
+  EXPECT_GT(chunks, 1u) << "a large file arrives in several chunks";
+
+  // Refused by its reported size before any byte is read: the size is handed back.
+  auto over = vo::base::read_up_to(root_ / "big", bytes.size() - 1, out);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().reported, bytes.size());
+  EXPECT_EQ(over.error().io.message, "File exceeds its storage limit");
+  EXPECT_TRUE(out.empty());
+  // A file reporting size 0 that delivers more stops one byte past the limit.
+  std::string endless;
+  ASSERT_TRUE(vo::base::read_up_to("/dev/zero", 100, endless));
+  EXPECT_EQ(endless.size(), 101u);
+  auto missing = vo::base::read_up_to(root_ / "missing", 100, endless);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().io.kind, vo::base::IoError::Kind::NotFound);
+  EXPECT_FALSE(missing.error().reported);
+}
+
+TEST_F(File, CreateNewReservesAName) {
+  const fs::path p = root_ / "reserved";
+  ASSERT_TRUE(vo::base::create_new(p));
+  EXPECT_EQ(names(root_), std::vector<std::string>{"reserved"});
+  EXPECT_EQ(read(p), "");
+  write(p, "kept");
+  EXPECT_EQ(vo::base::create_new(p).error().kind, vo::base::IoError::Kind::AlreadyExists);
+  EXPECT_EQ(read(p), "kept") << "an existing file is never truncated";
+  EXPECT_EQ(vo::base::create_new(root_ / "no" / "folder").error().kind, vo::base::IoError::Kind::NotFound);
+}
+
+TEST(DataDir, EnvironmentRules) {
+  vo::test::EnvGuard data("VOFONT_DATA_DIR"), xdg("XDG_DATA_HOME"), home("HOME");
+  home.set("/home/someone");
+  data.set("rel/data");
+  EXPECT_EQ(vo::base::data_dir().value(), fs::path("rel/data")) << "used unchanged, not made absolute";
+  data.set("");
+  EXPECT_EQ(vo::base::data_dir().error(), "VOFONT_DATA_DIR is empty");
+  data.unset();
+  xdg.set("/xdg/data");
+  EXPECT_EQ(vo::base::data_dir().value(), fs::path("/xdg/data/Volmek/VoFont"));
+  xdg.set("relative/xdg");  // not absolute: ignored
+  EXPECT_EQ(vo::base::data_dir().value(), fs::path("/home/someone/.local/share/Volmek/VoFont"));
+  xdg.unset();
+  EXPECT_EQ(vo::base::data_dir().value(), fs::path("/home/someone/.local/share/Volmek/VoFont"));
+  // Without HOME the password database names the home folder; without either there is none.
+  home.unset();
+  if (const auto from_passwd = vo::base::home_dir()) {
+    EXPECT_EQ(vo::base::local_data_dir().value(), *from_passwd / ".local" / "share");
+  } else {
+    EXPECT_FALSE(vo::base::local_data_dir());
+    EXPECT_EQ(vo::base::data_dir().error(), "Your operating system did not provide a user data directory");
+  }
+}

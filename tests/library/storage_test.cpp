@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
+#include <vector>
 
+#include "base/temp_folder.h"
 #include "library/storage.h"
 
 namespace fs = std::filesystem;
@@ -21,75 +18,17 @@ using vo::langs::Profile;
 
 namespace {
 
-class Storage : public testing::Test {
+class Storage : public vo::test::TempFolderTest {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("storage-" + std::to_string(getpid()) + "-" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  static void write(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  // Every file name in the folder, sorted.
-  std::vector<std::string> names(const fs::path& dir) const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
   static Profile sample() {
     Profile p;
     p.entries = {{"ar", EntrySource::detected(DetectSource::Os)}, {"en", EntrySource::added()}};
     p.max_sample_lines = 3;
     return p;
   }
-  fs::path root_;
-};
-
-// Puts an environment variable back as it was.
-class EnvGuard {
- public:
-  explicit EnvGuard(const char* name) : name_(name) {
-    if (const char* v = std::getenv(name)) old_ = v;
-  }
-  ~EnvGuard() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-  void set(const char* v) { setenv(name_, v, 1); }
-  void unset() { unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
 };
 
 }  // namespace
-
-TEST(StorageDataDir, EnvironmentRules) {
-  EnvGuard data("VOFONT_DATA_DIR"), xdg("XDG_DATA_HOME"), home("HOME");
-  home.set("/home/someone");
-  data.set("rel/data");
-  EXPECT_EQ(st::data_dir().value(), fs::path("rel/data")) << "used unchanged, not made absolute";
-  data.set("");
-  EXPECT_EQ(st::data_dir().error(), "VOFONT_DATA_DIR is empty");
-  data.unset();
-  xdg.set("/xdg/data");
-  EXPECT_EQ(st::data_dir().value(), fs::path("/xdg/data/Volmek/VoFont"));
-  xdg.set("relative/xdg");  // not absolute: ignored
-  EXPECT_EQ(st::data_dir().value(), fs::path("/home/someone/.local/share/Volmek/VoFont"));
-  xdg.unset();
-  EXPECT_EQ(st::data_dir().value(), fs::path("/home/someone/.local/share/Volmek/VoFont"));
-}
 
 TEST_F(Storage, FailedWriteHalfWayKeepsOldFile) {
   const fs::path dir = root_ / "data";

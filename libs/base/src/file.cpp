@@ -1,13 +1,16 @@
 #include "vo/base/file.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "vo/base/utf8.h"
 
@@ -51,7 +54,7 @@ int open_retry(const char* path, int flags, mode_t mode = 0) {
 }  // namespace
 
 IoError IoError::from_errno(int err) {
-  Kind kind = err == ENOENT ? Kind::NotFound : Kind::Other;
+  Kind kind = err == ENOENT ? Kind::NotFound : err == EEXIST ? Kind::AlreadyExists : Kind::Other;
   return IoError{kind, err, std::generic_category().message(err)};
 }
 
@@ -61,33 +64,58 @@ IoError IoError::from_code(const std::error_code& ec) {
   return IoError{Kind::Other, 0, ec.message()};
 }
 
-std::expected<std::string, IoError> read_bounded(const fs::path& path, std::uint64_t limit) {
+template <class Buffer>
+std::expected<void, ReadError> read_up_to(const fs::path& path, std::uint64_t limit, Buffer& out,
+                                          const ChunkFn& on_chunk) {
+  out.clear();
+  auto os_error = [](int err) { return std::unexpected(ReadError{IoError::from_errno(err), {}}); };
   // Non-blocking open so that a FIFO in a file's place cannot stall the caller.
   Fd fd(open_retry(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.ok()) return std::unexpected(IoError::from_errno(errno));
+  if (!fd.ok()) return os_error(errno);
   struct stat st{};
-  if (::fstat(fd.get(), &st) != 0) return std::unexpected(IoError::from_errno(errno));
-  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit)
-    return std::unexpected(fixed(IoError::Kind::InvalidData, kTooLarge));
-  const std::uint64_t cap =
-      limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1;
+  if (::fstat(fd.get(), &st) != 0) return os_error(errno);
+  const auto reported = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+  if (reported > limit)
+    return std::unexpected(ReadError{fixed(IoError::Kind::InvalidData, kTooLarge), reported});
 
-  std::string text;
-  text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-      static_cast<std::uint64_t>(st.st_size > 0 ? st.st_size : 0) + 1, cap)));
-  char buf[65'536];
-  while (text.size() < cap) {
+  // One byte beyond the limit tells a file that grew since it was measured.
+  const std::uint64_t cap = limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1;
+  // Reads of this size keep each chunk in cache for the callback.
+  constexpr std::size_t kChunk = 256 * 1024;
+  out.reserve(static_cast<std::size_t>(std::min(reported + 1, cap)));
+  std::size_t got = 0;
+  while (got < cap) {
+    // Read straight into the buffer, grown chunk by chunk so that the zero-fill and the
+    // callback touch bytes that are in cache.
+    if (out.capacity() == got)  // the file grew: room for more, still within the cap
+      out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(cap, got * 2 + 4096)));
     const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, cap - text.size()));
-    const ssize_t n = ::read(fd.get(), buf, want);
+        static_cast<std::size_t>(std::min<std::uint64_t>(out.capacity() - got, kChunk));
+    out.resize(got + want);
+    const ssize_t n = ::read(fd.get(), out.data() + got, want);
     if (n < 0) {
+      out.resize(got);
       if (errno == EINTR) continue;
       if (errno == EAGAIN) break;  // an empty pipe: nothing more to read
-      return std::unexpected(IoError::from_errno(errno));
+      return os_error(errno);
     }
+    out.resize(got + static_cast<std::size_t>(n));
     if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
+    if (on_chunk)
+      on_chunk({reinterpret_cast<const std::uint8_t*>(out.data()) + got, static_cast<std::size_t>(n)});
+    got += static_cast<std::size_t>(n);
   }
+  return {};
+}
+
+template std::expected<void, ReadError> read_up_to(const fs::path&, std::uint64_t, std::string&,
+                                                   const ChunkFn&);
+template std::expected<void, ReadError> read_up_to(const fs::path&, std::uint64_t,
+                                                   std::vector<std::uint8_t>&, const ChunkFn&);
+
+std::expected<std::string, IoError> read_bounded(const fs::path& path, std::uint64_t limit) {
+  std::string text;
+  if (auto read = read_up_to(path, limit, text); !read) return std::unexpected(std::move(read.error().io));
   if (!is_valid_utf8(text)) return std::unexpected(fixed(IoError::Kind::InvalidData, kNotUtf8));
   if (text.size() > limit) return std::unexpected(fixed(IoError::Kind::InvalidData, kTooLarge));
   return text;
@@ -135,6 +163,40 @@ std::expected<void, IoError> create_dir_all(const fs::path& dir) {
   fs::create_directories(dir, ec);
   if (ec) return std::unexpected(IoError::from_code(ec));
   return {};
+}
+
+std::expected<void, IoError> create_new(const fs::path& path) {
+  Fd fd(open_retry(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd.ok()) return std::unexpected(IoError::from_errno(errno));
+  return {};
+}
+
+std::optional<fs::path> home_dir() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return fs::path(home);
+  struct passwd pw{};
+  struct passwd* result = nullptr;
+  std::vector<char> buf(16'384);
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result != nullptr &&
+      result->pw_dir != nullptr && result->pw_dir[0] != '\0')
+    return fs::path(result->pw_dir);
+  return std::nullopt;
+}
+
+std::optional<fs::path> local_data_dir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
+    return fs::path(xdg);  // relative values are invalid by the XDG rules and ignored
+  if (auto home = home_dir()) return *home / ".local" / "share";
+  return std::nullopt;
+}
+
+std::expected<fs::path, std::string> data_dir() {
+  if (const char* v = std::getenv("VOFONT_DATA_DIR")) {
+    if (v[0] == '\0') return std::unexpected("VOFONT_DATA_DIR is empty");
+    return fs::path(v);
+  }
+  auto base = local_data_dir();
+  if (!base) return std::unexpected("Your operating system did not provide a user data directory");
+  return *base / "Volmek" / "VoFont";
 }
 
 }  // namespace vo::base

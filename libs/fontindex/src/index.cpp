@@ -1,10 +1,7 @@
 #include "vo/fontindex/index.h"
 #include "try.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,21 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "vo/base/file.h"
+
 namespace vo::fontindex {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-Error io_error(int err) { return Error::io(std::strerror(err)); }
-
-// Closes a descriptor on every path out.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 bool font_extension(const fs::path& p) {
   std::string ext = p.extension().string();
@@ -37,10 +26,6 @@ bool font_extension(const fs::path& p) {
   return ext == "ttf" || ext == "otf" || ext == "ttc" || ext == "otc" || ext == "woff" ||
          ext == "woff2";
 }
-
-}  // namespace
-
-namespace {
 
 // Incremental SHA-256; `ok` is false when OpenSSL could not set it up.
 class Hasher {
@@ -67,41 +52,17 @@ class Hasher {
 Result<std::vector<std::uint8_t>> read_impl(const fs::path& path, const Limits& limits,
                                             Hasher* hasher) {
   VO_TRY(limits.validate());
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) return std::unexpected(io_error(errno));
-  struct stat st {};
-  if (::fstat(file.fd, &st) != 0) return std::unexpected(io_error(errno));
   const std::uint64_t limit = limits.max_file_bytes;
-  const auto reported = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
-  if (reported > limit) return std::unexpected(Error::limit(LimitKind::FileBytes, limit, reported));
-
-  // One byte beyond the limit tells a file that grew since it was measured.
-  const std::uint64_t cap = limit + 1;
-  // Reads of this size keep the hashed bytes in cache.
-  constexpr std::size_t kChunk = 256 * 1024;
   std::vector<std::uint8_t> out;
-  out.reserve(static_cast<std::size_t>(std::min(reported + 1, cap)));
-  std::size_t got = 0;
-  while (got < cap) {
-    // Grown chunk by chunk, so the zero-fill and the hash touch bytes that are in cache.
-    if (out.capacity() == got)  // the file grew: room for more, still within the cap
-      out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(cap, got * 2 + 4096)));
-    const std::size_t want = std::min(out.capacity() - got, kChunk);
-    out.resize(got + want);
-    const ssize_t n = ::read(file.fd, out.data() + got, want);
-    if (n < 0) {
-      if (errno == EINTR) {
-        out.resize(got);
-        continue;
-      }
-      return std::unexpected(io_error(errno));
-    }
-    out.resize(got + static_cast<std::size_t>(n));
-    if (n == 0) break;
-    if (hasher) hasher->update(out.data() + got, static_cast<std::size_t>(n));
-    got += static_cast<std::size_t>(n);
+  vo::base::ChunkFn hash;
+  if (hasher)
+    hash = [hasher](std::span<const std::uint8_t> chunk) { hasher->update(chunk.data(), chunk.size()); };
+  if (auto read = vo::base::read_up_to(path, limit, out, hash); !read) {
+    if (read.error().reported)
+      return std::unexpected(Error::limit(LimitKind::FileBytes, limit, *read.error().reported));
+    return std::unexpected(Error::io(read.error().io.message));
   }
-  if (got > limit) return std::unexpected(Error::limit(LimitKind::FileBytes, limit, got));
+  if (out.size() > limit) return std::unexpected(Error::limit(LimitKind::FileBytes, limit, out.size()));
   return out;
 }
 

@@ -13,6 +13,7 @@ namespace vo::fontindex {
 
 // The whole file, refused by its reported size before reading when above max_file_bytes, and
 // refused again when more than the limit arrives (the file grew). Validates the limits first.
+// vo::base::read_up_to does the reading.
 Result<std::vector<std::uint8_t>> read_bounded(const std::filesystem::path& path,
                                                const Limits& limits = {});
 
