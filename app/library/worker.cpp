@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <set>
 #include <system_error>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "library/storage.h"
 #include "vo/base/path.h"
@@ -155,21 +157,30 @@ void walk_roots(const std::vector<fs::path>& roots, Walk& w) {
         return;
       }
       fs::path path = folder / name;
-      struct stat sb{};
-      if (::lstat(path.c_str(), &sb) != 0 || S_ISLNK(sb.st_mode)) continue;
+      // The entry's type from the folder listing where the file system gives it: a font file's
+      // own metadata is read once, later, for its stamp.
+      bool is_dir = ent->d_type == DT_DIR;
+      bool is_file = ent->d_type == DT_REG;
+      if (ent->d_type == DT_UNKNOWN) {
+        struct stat sb{};
+        if (::lstat(path.c_str(), &sb) != 0) continue;
+        is_dir = S_ISDIR(sb.st_mode);
+        is_file = S_ISREG(sb.st_mode);
+      }
+      if (!is_dir && !is_file) continue;  // links, devices, sockets
       w.path_memory += 4 * static_cast<std::uint64_t>(path.native().size());
       if (w.path_memory > kMaxPathMemory) {
         w.limit = true;
         break;  // abandon the rest of this folder
       }
-      if (S_ISDIR(sb.st_mode)) {
+      if (is_dir) {
         if (depth >= kMaxFolderDepth || stack.size() + w.folders_read + 1 > kMaxFoldersRead) {
           ++w.skipped;
           w.limit = true;
         } else {
           stack.emplace_back(std::move(path), depth + 1);
         }
-      } else if (S_ISREG(sb.st_mode) && is_font_extension(path)) {
+      } else if (is_font_extension(path)) {
         w.files.insert(std::move(path));
       }
     }
@@ -199,10 +210,12 @@ CachedFile parse_entry(const fs::path& path, const Stamp& stamp, const vo::fonti
   return entry;
 }
 
+using StampRead = std::expected<Stamp, vo::base::IoError>;
+
 // What the file loop needs of one file: its stamp now, and its parsed entry unless the cached
 // one still holds.
 struct FileResult {
-  std::expected<Stamp, vo::base::IoError> stamp;
+  StampRead stamp;
   std::optional<CachedFile> parsed;
 };
 
@@ -212,8 +225,12 @@ struct FileResult {
 class ParsePool {
  public:
   ParsePool(std::vector<fs::path> files, std::vector<std::optional<Stamp>> cached,
-            const vo::fontindex::Limits& limits, unsigned threads)
-      : files_(std::move(files)), cached_(std::move(cached)), limits_(limits), results_(files_.size()) {
+            std::vector<std::optional<StampRead>> known, const vo::fontindex::Limits& limits, unsigned threads)
+      : files_(std::move(files)),
+        cached_(std::move(cached)),
+        known_(std::move(known)),
+        limits_(limits),
+        results_(files_.size()) {
     const unsigned cores = threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
     ahead_ = 8 * static_cast<std::size_t>(cores) + 32;
     try {
@@ -255,7 +272,7 @@ class ParsePool {
 
  private:
   FileResult handle(std::size_t i) const {
-    FileResult r{vo::fontcache::read_stamp(files_[i]), std::nullopt};
+    FileResult r{known_[i] ? *known_[i] : vo::fontcache::read_stamp(files_[i]), std::nullopt};
     if (r.stamp && !(cached_[i] && *cached_[i] == *r.stamp)) r.parsed = parse_entry(files_[i], *r.stamp, limits_);
     return r;
   }
@@ -275,6 +292,7 @@ class ParsePool {
 
   const std::vector<fs::path> files_;
   const std::vector<std::optional<Stamp>> cached_;  // the old cache's stamp of each file
+  const std::vector<std::optional<StampRead>> known_;  // its stamp when already read this scan
   const vo::fontindex::Limits limits_;
   std::vector<std::optional<FileResult>> results_;
   std::size_t ahead_ = 0;
@@ -353,12 +371,15 @@ void Scan::run() {
 
   // 4. Faces of unchanged cached files, at once.
   bool faces_sent = false;
+  // Stamps read here serve the file loop too: a file is looked at once per scan.
+  std::unordered_map<std::string_view, StampRead> stamps_read;
   {
     std::vector<const CachedFile*> unchanged;  // in path order, as the cache is
     SkippedFiles skipped;
+    stamps_read.reserve(old.size());
     for (const auto& [path, entry] : old) {
       if (!under_roots(path)) continue;
-      auto stamp = vo::fontcache::read_stamp(path);
+      const auto& stamp = stamps_read.emplace(path.native(), vo::fontcache::read_stamp(path)).first->second;
       if (!stamp || *stamp != entry.stamp) continue;
       if (entry.faces.empty())
         skipped.files.push_back({reason_for(entry, limits.max_file_bytes), path, entry.stamp.size});
@@ -398,12 +419,16 @@ void Scan::run() {
   std::uint64_t done = 0;
   const std::vector<fs::path> files(w.files.begin(), w.files.end());
   std::vector<std::optional<Stamp>> cached_stamps;
+  std::vector<std::optional<StampRead>> known_stamps;
   cached_stamps.reserve(files.size());
+  known_stamps.reserve(files.size());
   for (const fs::path& path : files) {
     auto it = old.find(path);
     cached_stamps.push_back(it != old.end() ? std::optional<Stamp>(it->second.stamp) : std::nullopt);
+    auto read = stamps_read.find(path.native());
+    known_stamps.push_back(read != stamps_read.end() ? std::optional<StampRead>(read->second) : std::nullopt);
   }
-  ParsePool pool(files, std::move(cached_stamps), limits, config_.parse_threads);
+  ParsePool pool(files, std::move(cached_stamps), std::move(known_stamps), limits, config_.parse_threads);
   for (const fs::path& path : files) {
     if (w.out_of_time()) {
       w.skipped += total - done;
@@ -497,6 +522,8 @@ void Scan::run() {
   });
   if (!send(std::move(skipped))) return;
   send(Faces{take_faces(library), std::move(warning), w.skipped});
+  // Close the channel before the entries are freed: the receiver need not wait for that.
+  { auto closed = std::move(events_); }
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(Path, ComponentOrderAndDisplay) {
   // plain paths and for ones with empty components alike.
   const char* const kPaths[] = {"/",      "/a",     "/a/b",  "/a/b/c", "/a/b-c", "/a/bc", "/a/b.c", "/ab",
                                 "/a/",    "/a//b",  "a",     "a/b",    "a-b",    "",      "/a/b/",  "/a/\xC3\xA9",
-                                "//a",    "/a/./b", "/a/..", "-"};
+                                "//a",    "/a/./b", "/a/..", "-",      "/a//c", "/a//b",  "/a///b", "/a/b//"};
   auto by_components = [](const std::filesystem::path& x, const std::filesystem::path& y) {
     return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
                                         [](const auto& p, const auto& q) { return p.native() < q.native(); });

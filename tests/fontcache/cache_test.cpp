@@ -183,6 +183,17 @@ TEST(CacheLoad, NodeLimitBoundary) {
   EXPECT_TRUE(over.files.empty());
 }
 
+// The one-pass reader counts nodes as the pre-scan does and declines past the limit, read
+// whole or in parts.
+TEST(CacheLoad, OnePassNodeLimit) {
+  const std::string text = vo::fontcache::encode_cache(sample_files()).value();
+  const std::uint64_t nodes = vo::fontcache::count_json_nodes(text);
+  for (const unsigned threads : {1u, 2u, 3u}) {
+    EXPECT_TRUE(vo::fontcache::read_written_cache(text, vo::fontcache::cache_policy(), threads, nodes)) << threads;
+    EXPECT_FALSE(vo::fontcache::read_written_cache(text, vo::fontcache::cache_policy(), threads, nodes - 1)) << threads;
+  }
+}
+
 TEST(CacheLoad, EveryWarningPath) {
   const std::string kInvalid = "The font cache is invalid; rebuilding it: ";
   const std::string kNames = "The font cache exceeds its name-record limit; rebuilding it";

@@ -1,6 +1,7 @@
 #include "vo/base/path.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "vo/base/utf8.h"
 
@@ -8,23 +9,25 @@ namespace vo::base {
 
 namespace {
 
-// No empty component: no doubled separator, no trailing one (the root alone aside).
-bool plain(const std::string& s) {
+// No empty component in the text: no doubled separator, no trailing one (a lone root aside).
+bool plain(std::string_view s) {
   if (s.size() > 1 && s.back() == '/') return false;
-  return s.find("//") == std::string::npos;
+  return s.find("//") == std::string_view::npos;
 }
 
 }  // namespace
 
 int compare_paths(const std::filesystem::path& a, const std::filesystem::path& b) {
-  // Paths as the program builds them compare as bytes with the separator lowest, which gives
-  // component order without building a path per component (the scan sorts thousands).
+  // Paths compare as bytes with the separator lowest, which is component order, unless an
+  // empty component sits past their common start; then component by component. The scan
+  // sorts thousands of paths: this builds no path per component.
   const std::string& x = a.native();
   const std::string& y = b.native();
-  if (plain(x) && plain(y)) {
-    const std::size_t n = std::min(x.size(), y.size());
-    std::size_t i = 0;
-    while (i < n && x[i] == y[i]) ++i;
+  const std::size_t n = std::min(x.size(), y.size());
+  std::size_t i = 0;
+  while (i < n && x[i] == y[i]) ++i;
+  const std::size_t from = i > 0 ? i - 1 : 0;
+  if (plain(std::string_view(x).substr(from)) && plain(std::string_view(y).substr(from))) {
     if (i == n) return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
     // A leading '/' is the root component, compared as the text "/".
     const int cx = x[i] == '/' && i > 0 ? -1 : static_cast<unsigned char>(x[i]);

@@ -344,10 +344,11 @@ std::uint64_t count_json_nodes(std::string_view text) {
 }
 
 CacheLoad load_cache_text(std::string_view text) {
-  if (count_json_nodes(text) > kCacheNodeLimit) return fail(kNodeWarning);
-  // A cache as this build writes it is read in one pass, straight into records. Anything else
-  // takes the general route below, which builds the whole document and names the problem.
+  // A cache as this build writes it is read in one pass, straight into records, counting its
+  // nodes as it goes. Anything else takes the general route below, which counts the nodes
+  // first, then builds the whole document and names the problem.
   if (auto files = read_written_cache(text, cache_policy())) return checked(std::move(*files));
+  if (count_json_nodes(text) > kCacheNodeLimit) return fail(kNodeWarning);
 
   auto parsed = parse_document(text);
   if (!parsed) return invalid(parsed.error());

@@ -577,12 +577,26 @@ CachedFile read_file(Reader& r, NameBudget& budget) {
 // `"path":{entry}` pairs separated by commas, to the end of the reader's range; the last part
 // of a file also reads the closing braces. Declines at the first stray byte.
 using Entries = std::vector<std::pair<std::filesystem::path, CachedFile>>;
-void read_entries(Reader& r, NameBudget& budget, bool last, Entries& out) {
+
+// Nodes of the whole text so far, across the parts, against the limit; counted as the reader
+// goes, so the read declines past it without counting the text beforehand.
+struct NodeBudget {
+  std::atomic<std::uint64_t> total{0};
+  std::uint64_t limit = 0;
+  void add(std::uint64_t n) {
+    if (total.fetch_add(n, std::memory_order_relaxed) + n > limit) decline();
+  }
+};
+
+void read_entries(Reader& r, NameBudget& budget, NodeBudget& nodes, bool last, Entries& out) {
+  std::uint64_t counted = r.nodes();
   if (!(last && r.peek() == '}')) {
     do {
       std::filesystem::path path = r.string();
       r.punct(':');
       out.emplace_back(std::move(path), read_file(r, budget));
+      nodes.add(r.nodes() - counted);
+      counted = r.nodes();
     } while (r.maybe(','));
   }
   if (last) {
@@ -590,6 +604,7 @@ void read_entries(Reader& r, NameBudget& budget, bool last, Entries& out) {
     r.punct('}');
   }
   r.finish();
+  nodes.add(r.nodes() - counted);
 }
 
 // Offsets of the commas between entries of "files", one after each of `parts - 1` evenly
@@ -618,7 +633,8 @@ std::vector<std::size_t> split_points(std::string_view text, std::size_t from, u
 
 }  // namespace
 
-std::optional<CacheFiles> read_written_cache(std::string_view text, const std::string& policy, unsigned threads) {
+std::optional<CacheFiles> read_written_cache(std::string_view text, const std::string& policy, unsigned threads,
+                                             std::uint64_t node_limit) {
   if (threads == 0) {
     // Threads pay for themselves on large files only.
     threads = text.size() < 512 * 1024 ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -642,12 +658,15 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
     std::vector<char> ok(parts, 0);
     std::atomic<bool> failed{false};
     NameBudget budget;
+    NodeBudget nodes;
+    nodes.limit = node_limit;
+    nodes.add(r.nodes() + splits.size());  // the frame, and the commas the parts are split at
     auto part = [&](std::size_t k) {
       const std::size_t begin = k == 0 ? from : splits[k - 1] + 1;
       const std::size_t end = k + 1 == parts ? text.size() : splits[k];
       try {
         Reader pr(text.substr(begin, end - begin));
-        read_entries(pr, budget, k + 1 == parts, read[k]);
+        read_entries(pr, budget, nodes, k + 1 == parts, read[k]);
         ok[k] = 1;
       } catch (const Decline&) {
         failed = true;

@@ -14,8 +14,10 @@ namespace vo::fontcache {
 // load then finds and reports the problem, so the outcome never depends on which reader ran.
 // Every entry's `nodes` is set; the checks that follow decoding are left to the caller.
 // A large text is read in parts on up to `threads` threads (0: as many as pay off), with the
-// same outcome as one.
+// same outcome as one. Nodes are counted as count_json_nodes counts them: a text with more than
+// `node_limit` is declined as soon as the count passes it.
 std::optional<CacheFiles> read_written_cache(std::string_view text, const std::string& policy,
-                                             unsigned threads = 0);
+                                             unsigned threads = 0,
+                                             std::uint64_t node_limit = kCacheNodeLimit);
 
 }  // namespace vo::fontcache
