@@ -162,6 +162,17 @@ TEST_F(CacheDir, UnreadableFile) {
   fs::resize_file(dir_ / "font-index.json", vo::fontcache::kCacheFileBytes + 1);  // sparse: nothing is really written
   EXPECT_EQ(vo::fontcache::load_cache(dir_).warning,
             "The font cache could not be read; rebuilding it: File exceeds its storage limit");
+
+  // A byte that is not UTF-8, in a name or between values: the file is unreadable either way.
+  const std::string text = vo::fontcache::encode_cache(sample_files()).value();
+  for (const std::size_t at : {text.find("Cache Test") + 2, text.find("\"stamp\"")}) {
+    std::string bad = text;
+    bad.insert(at, "\xFF");
+    write(bad);
+    EXPECT_EQ(vo::fontcache::load_cache(dir_).warning,
+              "The font cache could not be read; rebuilding it: stream did not contain valid UTF-8")
+        << at;
+  }
 }
 
 TEST(CacheLoad, NodeLimitBoundary) {

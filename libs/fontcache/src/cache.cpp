@@ -343,11 +343,10 @@ std::uint64_t count_json_nodes(std::string_view text) {
   return n;
 }
 
-CacheLoad load_cache_text(std::string_view text) {
-  // A cache as this build writes it is read in one pass, straight into records, counting its
-  // nodes as it goes. Anything else takes the general route below, which counts the nodes
-  // first, then builds the whole document and names the problem.
-  if (auto files = read_written_cache(text, cache_policy())) return checked(std::move(*files));
+namespace {
+
+// Any text: counts the nodes first, then builds the whole document and names the problem.
+CacheLoad load_general(std::string_view text) {
   if (count_json_nodes(text) > kCacheNodeLimit) return fail(kNodeWarning);
 
   auto parsed = parse_document(text);
@@ -377,13 +376,31 @@ CacheLoad load_cache_text(std::string_view text) {
   return checked(std::move(decoded.files));
 }
 
+}  // namespace
+
+CacheLoad load_cache_text(std::string_view text) {
+  // A cache as this build writes it is read in one pass, straight into records, counting its
+  // nodes as it goes; anything else takes the general route.
+  if (auto files = read_written_cache(text, cache_policy())) return checked(std::move(*files));
+  return load_general(text);
+}
+
 CacheLoad load_cache(const fs::path& dir) {
-  auto text = vo::base::read_bounded(dir / kCacheFileName, kCacheFileBytes);
-  if (!text) {
-    if (text.error().kind == vo::base::IoError::Kind::NotFound) return {};
-    return fail("The font cache could not be read; rebuilding it: " + text.error().message);
+  auto unreadable = [](const std::string& why) {
+    return fail("The font cache could not be read; rebuilding it: " + why);
+  };
+  std::string text;
+  if (auto read = vo::base::read_up_to(dir / kCacheFileName, kCacheFileBytes, text); !read) {
+    if (read.error().io.kind == vo::base::IoError::Kind::NotFound) return {};
+    return unreadable(read.error().io.message);
   }
-  return load_cache_text(*text);
+  if (text.size() > kCacheFileBytes)  // grew while it was read
+    return unreadable(vo::base::is_valid_utf8(text) ? vo::base::kTooLarge : vo::base::kNotUtf8);
+  // The one-pass reader checks every string's UTF-8 and accepts nothing else outside ASCII, so
+  // the whole text needs a check of its own only when that reader declines.
+  if (auto files = read_written_cache(text, cache_policy())) return checked(std::move(*files));
+  if (!vo::base::is_valid_utf8(text)) return unreadable(vo::base::kNotUtf8);
+  return load_general(text);
 }
 
 std::expected<std::string, std::string> encode_entry(const CachedFile& entry) {
