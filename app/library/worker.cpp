@@ -221,7 +221,9 @@ struct FileResult {
 
 // Reads stamps and parses files on every core, a bounded distance ahead of the file loop,
 // which takes the results one by one in path order; so events, their order and the cache stay
-// what a single thread would produce. Stops (after the files in hand) when destroyed.
+// what a single thread would produce. A file whose stamp was read already and needs no parse
+// is answered by the loop itself: a warm scan wakes no helper. Stops (after the files in hand)
+// when destroyed.
 class ParsePool {
  public:
   ParsePool(std::vector<fs::path> files, std::vector<std::optional<Stamp>> cached,
@@ -231,10 +233,12 @@ class ParsePool {
         known_(std::move(known)),
         limits_(limits),
         results_(files_.size()) {
+    for (std::size_t i = 0; i < files_.size(); ++i)
+      if (!settled(i)) work_.push_back(i);
     const unsigned cores = threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
     ahead_ = 8 * static_cast<std::size_t>(cores) + 32;
     try {
-      for (unsigned i = 0; i < cores && i < files_.size(); ++i)
+      for (unsigned i = 0; i < cores && i < work_.size(); ++i)
         threads_.emplace_back([this] {
           ::pthread_setname_np(::pthread_self(), "vofont-parse");
           work();
@@ -256,21 +260,28 @@ class ParsePool {
 
   // The result of file i; files are taken in order, each once.
   FileResult take(std::size_t i) {
+    if (settled(i)) return FileResult{*known_[i], std::nullopt};
     std::unique_lock lock(mutex_);
     taken_ = i;
-    changed_.notify_all();
-    if (threads_.empty() && next_ == i) {
+    if (helpers_waiting_ > 0) changed_.notify_all();  // room ahead for them
+    if (threads_.empty() && next_ < work_.size() && work_[next_] == i) {
       ++next_;
       lock.unlock();
       return handle(i);
     }
+    ++loop_waiting_;
     changed_.wait(lock, [&] { return results_[i].has_value(); });
+    --loop_waiting_;
     FileResult r = std::move(*results_[i]);
     results_[i].reset();
     return r;
   }
 
  private:
+  // Its stamp is known and no parse follows: read before (an error) or what the cache holds.
+  bool settled(std::size_t i) const {
+    return known_[i] && (!*known_[i] || (cached_[i] && *cached_[i] == **known_[i]));
+  }
   FileResult handle(std::size_t i) const {
     FileResult r{known_[i] ? *known_[i] : vo::fontcache::read_stamp(files_[i]), std::nullopt};
     if (r.stamp && !(cached_[i] && *cached_[i] == *r.stamp)) r.parsed = parse_entry(files_[i], *r.stamp, limits_);
@@ -279,27 +290,32 @@ class ParsePool {
   void work() {
     std::unique_lock lock(mutex_);
     while (true) {
-      changed_.wait(lock, [&] { return stop_ || next_ >= files_.size() || next_ < taken_ + ahead_; });
-      if (stop_ || next_ >= files_.size()) return;
-      const std::size_t i = next_++;
+      ++helpers_waiting_;
+      changed_.wait(lock, [&] { return stop_ || next_ >= work_.size() || work_[next_] < taken_ + ahead_; });
+      --helpers_waiting_;
+      if (stop_ || next_ >= work_.size()) return;
+      const std::size_t i = work_[next_++];
       lock.unlock();
       FileResult r = handle(i);
       lock.lock();
       results_[i] = std::move(r);
-      changed_.notify_all();
+      if (loop_waiting_ > 0) changed_.notify_all();
     }
   }
 
   const std::vector<fs::path> files_;
-  const std::vector<std::optional<Stamp>> cached_;  // the old cache's stamp of each file
+  const std::vector<std::optional<Stamp>> cached_;     // the old cache's stamp of each file
   const std::vector<std::optional<StampRead>> known_;  // its stamp when already read this scan
   const vo::fontindex::Limits limits_;
+  std::vector<std::size_t> work_;  // the files the helpers handle, in order
   std::vector<std::optional<FileResult>> results_;
   std::size_t ahead_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::size_t next_ = 0;   // the next file a helper takes up
+  std::size_t next_ = 0;   // the next entry of work_ a helper takes up
   std::size_t taken_ = 0;  // the file the loop waits for, or took last
+  int helpers_waiting_ = 0;
+  int loop_waiting_ = 0;
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };
