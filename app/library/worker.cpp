@@ -425,7 +425,7 @@ void Scan::run() {
   const std::uint64_t total = w.files.size();
   CacheFiles fresh;
   CacheFiles uncached;  // kept in the library, left out of the cache file
-  std::set<fs::path, vo::base::PathLess> visited;
+  std::size_t visited = 0;  // old entries met again, each once
   bool changed = cache_file_missing || cache_warning.has_value();
   bool loop_progress_sent = false;
   std::uint64_t new_faces = 0;
@@ -433,13 +433,21 @@ void Scan::run() {
   std::uint64_t cache_nodes = vo::fontcache::kCacheFrameNodes;
   std::uint64_t cache_names = 0;
   std::uint64_t done = 0;
-  const std::vector<fs::path> files(w.files.begin(), w.files.end());
+  std::vector<fs::path> files;
+  files.reserve(w.files.size());
+  while (!w.files.empty()) files.push_back(std::move(w.files.extract(w.files.begin()).value()));
+  // The files and the old cache are both in path order: one walk pairs them.
+  std::vector<CacheFiles::iterator> cached(files.size(), old.end());
   std::vector<std::optional<Stamp>> cached_stamps;
   std::vector<std::optional<StampRead>> known_stamps;
   cached_stamps.reserve(files.size());
   known_stamps.reserve(files.size());
-  for (const fs::path& path : files) {
-    auto it = old.find(path);
+  auto next_old = old.begin();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const fs::path& path = files[i];
+    while (next_old != old.end() && vo::base::compare_paths(next_old->first, path) < 0) ++next_old;
+    if (next_old != old.end() && vo::base::compare_paths(next_old->first, path) == 0) cached[i] = next_old;
+    auto it = cached[i];
     cached_stamps.push_back(it != old.end() ? std::optional<Stamp>(it->second.stamp) : std::nullopt);
     auto read = stamps_read.find(path.native());
     known_stamps.push_back(read != stamps_read.end() ? std::optional<StampRead>(read->second) : std::nullopt);
@@ -457,12 +465,12 @@ void Scan::run() {
     bool parsed = false;
     if (!result.stamp) {
       ++w.skipped;
-    } else if (auto it = old.find(path); !result.parsed) {
-      visited.insert(path);
+    } else if (auto it = cached[done - 1]; !result.parsed) {
+      ++visited;
       entry = std::move(it->second);  // the old entry is not looked at again
     } else {
       if (it != old.end()) {
-        visited.insert(path);
+        ++visited;
         changed = true;  // its cached entry is out of date whatever happens to the new one
       }
       parsed = true;
@@ -484,7 +492,7 @@ void Scan::run() {
         // simply parsed again next time. Such a parse leaves the cache file as it was.
         if (entry->faces.empty()) ++w.skipped;
         new_faces += entry->faces.size();
-        uncached.emplace(path, std::move(*entry));
+        uncached.emplace_hint(uncached.end(), path, std::move(*entry));  // in path order
       } else {
         changed = changed || parsed;
         if (entry->faces.empty()) ++w.skipped;
@@ -492,7 +500,7 @@ void Scan::run() {
         cache_bytes += cost;
         cache_nodes += node_cost;
         cache_names += entry->name_bytes;
-        fresh.emplace(path, std::move(*entry));
+        fresh.emplace_hint(fresh.end(), path, std::move(*entry));
       }
     }
 
@@ -515,7 +523,7 @@ void Scan::run() {
   if (!send_progress(total, total, w.skipped)) return;
   std::optional<std::string> limit_warning;
   if (w.limit) limit_warning = kLimitWarning;
-  if (visited.size() != old.size()) changed = true;
+  if (visited != old.size()) changed = true;
 
   // 9. Save.
   std::optional<std::string> save_warning;
