@@ -3,18 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "font_bytes.h"
+
 namespace vo::fontindex::test {
-
-using Bytes = std::vector<std::uint8_t>;
-
-inline void put16(Bytes& b, std::uint32_t v) {
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-  b.push_back(static_cast<std::uint8_t>(v));
-}
-inline void put32(Bytes& b, std::uint32_t v) {
-  put16(b, v >> 16);
-  put16(b, v & 0xFFFF);
-}
 
 // A format 4 segment: either delta-mapped, or (when glyphs is not empty) mapped through
 // the glyph index array, one glyph per code point of the segment.
@@ -27,54 +18,43 @@ struct Seg {
 // Segments are written as given (the caller adds the 0xFFFF terminator when wanted).
 inline Bytes format4(const std::vector<Seg>& segs) {
   const std::size_t n = segs.size();
-  Bytes b;
-  put16(b, 4);
-  put16(b, 0);  // length, patched below
-  put16(b, 0);  // language
-  put16(b, static_cast<std::uint32_t>(2 * n));
-  put16(b, 0);
-  put16(b, 0);
-  put16(b, 0);
-  for (auto& s : segs) put16(b, s.end);
-  put16(b, 0);  // reservedPad
-  for (auto& s : segs) put16(b, s.start);
-  for (auto& s : segs) put16(b, static_cast<std::uint16_t>(s.delta));
+  ByteWriter w;
+  w.u16(4).u16(0).u16(0);  // format, length (patched below), language
+  w.u16(static_cast<std::uint32_t>(2 * n)).u16(0).u16(0).u16(0);
+  for (auto& s : segs) w.u16(s.end);
+  w.u16(0);  // reservedPad
+  for (auto& s : segs) w.u16(s.start);
+  for (auto& s : segs) w.i16(s.delta);
   // idRangeOffset[i] counts from its own position to the segment's first array entry.
   std::size_t array_at = 16 + 8 * n;
   std::vector<std::uint16_t> array;
   for (std::size_t i = 0; i < n; ++i) {
     if (segs[i].glyphs.empty()) {
-      put16(b, 0);
+      w.u16(0);
       continue;
     }
     std::size_t self = 16 + 6 * n + 2 * i;
-    put16(b, static_cast<std::uint32_t>(array_at + 2 * array.size() - self));
+    w.u16(static_cast<std::uint32_t>(array_at + 2 * array.size() - self));
     array.insert(array.end(), segs[i].glyphs.begin(), segs[i].glyphs.end());
   }
-  for (auto g : array) put16(b, g);
-  b[2] = static_cast<std::uint8_t>(b.size() >> 8);
-  b[3] = static_cast<std::uint8_t>(b.size());
-  return b;
+  for (auto g : array) w.u16(g);
+  w.patch16(2, static_cast<std::uint32_t>(w.size()));
+  return w.b;
 }
 
-struct Group {
-  std::uint32_t start, end, glyph;
+// [first, last] mapped to consecutive glyphs from `glyph` (format 12), or all to `glyph`
+// (format 13).
+struct CmapGroup {
+  std::uint32_t first, last, glyph;
 };
 
 // Format 12 (sequential glyphs) or 13 (one glyph per group).
-inline Bytes format12(const std::vector<Group>& groups, std::uint16_t format = 12) {
-  Bytes b;
-  put16(b, format);
-  put16(b, 0);
-  put32(b, static_cast<std::uint32_t>(16 + 12 * groups.size()));
-  put32(b, 0);
-  put32(b, static_cast<std::uint32_t>(groups.size()));
-  for (auto& g : groups) {
-    put32(b, g.start);
-    put32(b, g.end);
-    put32(b, g.glyph);
-  }
-  return b;
+inline Bytes format12(const std::vector<CmapGroup>& groups, std::uint16_t format = 12) {
+  ByteWriter w;
+  w.u16(format).u16(0).u32(static_cast<std::uint32_t>(16 + 12 * groups.size())).u32(0);
+  w.u32(static_cast<std::uint32_t>(groups.size()));
+  for (auto& g : groups) w.u32(g.first).u32(g.last).u32(g.glyph);
+  return w.b;
 }
 
 struct Sub {
@@ -84,18 +64,21 @@ struct Sub {
 
 // A cmap table with one encoding record per subtable, records in the order given.
 inline Bytes cmap_table(const std::vector<Sub>& subs) {
-  Bytes b;
-  put16(b, 0);
-  put16(b, static_cast<std::uint32_t>(subs.size()));
+  ByteWriter w;
+  w.u16(0).u16(static_cast<std::uint32_t>(subs.size()));
   std::size_t at = 4 + 8 * subs.size();
   for (auto& s : subs) {
-    put16(b, s.platform);
-    put16(b, s.encoding);
-    put32(b, static_cast<std::uint32_t>(at));
+    w.u16(s.platform).u16(s.encoding).u32(static_cast<std::uint32_t>(at));
     at += s.bytes.size();
   }
-  for (auto& s : subs) b.insert(b.end(), s.bytes.begin(), s.bytes.end());
-  return b;
+  for (auto& s : subs) w.raw(s.bytes);
+  return w.b;
+}
+
+// A cmap with one format-12 subtable under (platform, encoding).
+inline Bytes cmap12(const std::vector<CmapGroup>& groups, std::uint16_t platform = 3,
+                    std::uint16_t encoding = 10) {
+  return cmap_table({{platform, encoding, format12(groups)}});
 }
 
 }  // namespace vo::fontindex::test

@@ -162,13 +162,13 @@ TEST(Coverage, MissingListStopsAt32) {
 // The fast path adds whole format-12 ranges; the walk of an equivalent format-4 map must give
 // the same set.
 TEST(Coverage, FastPathMatchesMappingWalk) {
-  std::vector<Group> groups = {{0x20, 0x7E, 3},       {0x391, 0x3A9, 200},  {0x600, 0x6FF, 300},
-                               {0x4E00, 0x4FFF, 600}, {0x9000, 0x9003, 1200}, {0xAC00, 0xAC3F, 1300},
-                               {0xD7A0, 0xD7FF, 1400}};
+  std::vector<CmapGroup> groups = {{0x20, 0x7E, 3},       {0x391, 0x3A9, 200},  {0x600, 0x6FF, 300},
+                                   {0x4E00, 0x4FFF, 600}, {0x9000, 0x9003, 1200}, {0xAC00, 0xAC3F, 1300},
+                                   {0xD7A0, 0xD7FF, 1400}};
   std::vector<Seg> segs;
   for (auto& g : groups)
-    segs.push_back({static_cast<std::uint16_t>(g.start), static_cast<std::uint16_t>(g.end),
-                    static_cast<std::int16_t>(g.glyph - g.start)});
+    segs.push_back({static_cast<std::uint16_t>(g.first), static_cast<std::uint16_t>(g.last),
+                    static_cast<std::int16_t>(g.glyph - g.first)});
   segs.push_back({0xFFFF, 0xFFFF, 1});
   Bytes f12 = format12(groups);
   Bytes f4 = format4(segs);

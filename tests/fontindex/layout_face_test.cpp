@@ -14,22 +14,21 @@
 namespace vo::fontindex {
 namespace {
 
-namespace lt = layout_test;
 using Strings = std::vector<std::string>;
 
-lt::Blob arabic_gsub() {
-  return lt::table(lt::TableSpec{
-      .scripts = {{"DFLT", lt::LangSys{{4}}}, {"arab", lt::LangSys{{0, 1, 2, 3}}}},
+test::Bytes arabic_gsub() {
+  return test::layout_table(test::LayoutSpec{
+      .scripts = {{"DFLT", test::LangSys{{4}}}, {"arab", test::LangSys{{0, 1, 2, 3}}}},
       .features = {{"init", {0}}, {"medi", {0}}, {"fina", {0}}, {"rlig", {1}}, {"liga", {1}}},
-      .lookups = {{1, {lt::single_subst()}}, {4, {lt::ligature_subst()}}},
+      .lookups = {{1, {test::single_subst()}}, {4, {test::ligature_subst()}}},
   });
 }
 
-lt::Blob arabic_gpos() {
-  return lt::table(lt::TableSpec{
-      .scripts = {{"arab", lt::LangSys{{0, 1}}}},
+test::Bytes arabic_gpos() {
+  return test::layout_table(test::LayoutSpec{
+      .scripts = {{"arab", test::LangSys{{0, 1}}}},
       .features = {{"mark", {0}}, {"kern", {1}}},
-      .lookups = {{4, {lt::mark_to_base()}}, {2, {lt::pair_pos()}}},
+      .lookups = {{4, {test::mark_to_base()}}, {2, {test::pair_pos()}}},
   });
 }
 
@@ -39,7 +38,7 @@ test::Bytes cmap_for(bool arabic) {
   return test::cmap12({{0x41, 0x41, 1}});
 }
 
-test::Bytes face(bool arabic, std::optional<lt::Blob> gsub, std::optional<lt::Blob> gpos) {
+test::Bytes face(bool arabic, std::optional<test::Bytes> gsub, std::optional<test::Bytes> gpos) {
   test::Tables t = test::minimal_tables();
   test::set_table(t, "cmap", cmap_for(arabic));
   if (gsub) test::set_table(t, "GSUB", *gsub);
@@ -81,19 +80,19 @@ TEST(LayoutFace, RecordFieldsFromTheFaceTables) {
 }
 
 TEST(LayoutFace, LayoutFaultsFailTheFace) {
-  lt::TableSpec bad_tag{
-      .scripts = {{"arab", lt::LangSys{{0}}}},
+  test::LayoutSpec bad_tag{
+      .scripts = {{"arab", test::LangSys{{0}}}},
       .features = {{"rl\x7F"
                     "g",
                     {0}}},
-      .lookups = {{1, {lt::single_subst()}}},
+      .lookups = {{1, {test::single_subst()}}},
   };
-  lt::TableSpec cycle{
-      .scripts = {{"arab", lt::LangSys{{0}}}},
+  test::LayoutSpec cycle{
+      .scripts = {{"arab", test::LangSys{{0}}}},
       .features = {{"mark", {0}}},
-      .lookups = {{7, {lt::context3(1, {{0, 1}})}}, {8, {lt::chain3(1, {{0, 0}})}}},
+      .lookups = {{7, {test::context3(1, {{0, 1}})}}, {8, {test::chain3(1, {{0, 0}})}}},
   };
-  lt::TableSpec version2 = bad_tag;
+  test::LayoutSpec version2 = bad_tag;
   version2.major = 2;
   struct Case {
     const char* name;
@@ -101,15 +100,15 @@ TEST(LayoutFace, LayoutFaultsFailTheFace) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"0x7F in a GSUB feature tag", face(true, lt::table(bad_tag), arabic_gpos()),
+      {"0x7F in a GSUB feature tag", face(true, test::layout_table(bad_tag), arabic_gpos()),
        "malformed font: non-ASCII table/feature tag"},
-      {"GPOS lookups calling each other", face(true, arabic_gsub(), lt::table(cycle)),
+      {"GPOS lookups calling each other", face(true, arabic_gsub(), test::layout_table(cycle)),
        "LookupNesting limit 16 exceeded (17)"},
       // GSUB is inspected first.
-      {"both tables bad", face(true, lt::table(version2), lt::table(bad_tag)),
+      {"both tables bad", face(true, test::layout_table(version2), test::layout_table(bad_tag)),
        "malformed font: layout version"},
       // A GSUB in the directory with no bytes is not an absent GSUB.
-      {"empty GSUB", face(false, lt::Blob{}, std::nullopt), "malformed font: table bounds"},
+      {"empty GSUB", face(false, test::Bytes{}, std::nullopt), "malformed font: table bounds"},
   };
   for (const auto& c : cases) {
     auto faces = parse_font(c.font, "face.ttf");

@@ -17,13 +17,14 @@
 namespace vo::fontindex {
 namespace {
 
-using namespace layout_test;
+using namespace test;
+using Bytes = test::Bytes;
 using Strings = std::vector<std::string>;
 
 Budget make_budget(const Limits& limits = {}) { return *Budget::create(limits); }
 
 // The error message, or "ok" with the result in `out`.
-std::string run(const Blob& bytes, bool is_gsub, const Limits& limits = {},
+std::string run(const Bytes& bytes, bool is_gsub, const Limits& limits = {},
                 LayoutInspection* out = nullptr) {
   Budget budget = make_budget(limits);
   auto r = inspect(bytes, is_gsub, budget);
@@ -34,14 +35,14 @@ std::string run(const Blob& bytes, bool is_gsub, const Limits& limits = {},
 
 // --- Fixtures -------------------------------------------------------------------------
 
-Blob patched(Blob b, std::size_t at, std::uint32_t v) {
-  set16(b, at, v);
+Bytes patched(Bytes b, std::size_t at, std::uint32_t v) {
+  patch16(b, at, v);
   return b;
 }
 
 // GSUB: init, medi, fina, rlig under arab (rlig possibly without lookups), liga under DFLT.
-TableSpec arabic_gsub(bool rlig_has_lookups = true) {
-  return TableSpec{
+LayoutSpec arabic_gsub(bool rlig_has_lookups = true) {
+  return LayoutSpec{
       .scripts = {{"DFLT", LangSys{{4}}}, {"arab", LangSys{{0, 1, 2, 3}}}},
       .features = {{"init", {0}},
                    {"medi", {0}},
@@ -54,8 +55,8 @@ TableSpec arabic_gsub(bool rlig_has_lookups = true) {
 }
 
 // GPOS: mark and kern; mark attached to arab, or to latn only.
-TableSpec arabic_gpos(bool mark_under_arab) {
-  return TableSpec{
+LayoutSpec arabic_gpos(bool mark_under_arab) {
+  return LayoutSpec{
       .scripts = {{"arab", LangSys{mark_under_arab ? std::vector<std::uint16_t>{0, 1}
                                                    : std::vector<std::uint16_t>{1}}},
                   {"latn", LangSys{{0}}}},
@@ -65,24 +66,24 @@ TableSpec arabic_gpos(bool mark_under_arab) {
 }
 
 // A valid one-lookup GSUB that the malformed cases start from.
-TableSpec small_gsub() {
-  return TableSpec{
+LayoutSpec small_gsub() {
+  return LayoutSpec{
       .scripts = {{"DFLT", LangSys{{0}}}},
       .features = {{"liga", {0}}},
       .lookups = {{4, {ligature_subst()}}},
   };
 }
 
-Blob small_gsub_with(std::vector<Lookup> lookups) {
-  TableSpec t = small_gsub();
+Bytes small_gsub_with(std::vector<Lookup> lookups) {
+  LayoutSpec t = small_gsub();
   t.lookups = std::move(lookups);
-  return table(t);
+  return layout_table(t);
 }
 
 // Lookups 0..n-1 where lookup i calls lookup next(i) through a context rule, or nothing
 // when next(i) is none; each callee is a single substitution.
-Blob chain_of(std::size_t n, const std::function<std::optional<std::uint16_t>(std::size_t)>& next) {
-  TableSpec t = small_gsub();
+Bytes chain_of(std::size_t n, const std::function<std::optional<std::uint16_t>(std::size_t)>& next) {
+  LayoutSpec t = small_gsub();
   t.lookups.clear();
   for (std::size_t i = 0; i < n; ++i) {
     if (auto callee = next(i))
@@ -90,13 +91,13 @@ Blob chain_of(std::size_t n, const std::function<std::optional<std::uint16_t>(st
     else
       t.lookups.push_back({1, {single_subst()}});
   }
-  return table(t);
+  return layout_table(t);
 }
 
 // --- Features and the arab set ------------------------------------------------------------
 
 TEST(LayoutInspect, FeatureTagsSortedUniqueAndArabSetFromItsLanguageSystems) {
-  TableSpec t{
+  LayoutSpec t{
       .scripts = {{"latn", LangSys{{0, 5}}},
                   // arab: default language system, a language system record with a
                   // required feature, and a feature without lookups that must not count.
@@ -110,7 +111,7 @@ TEST(LayoutInspect, FeatureTagsSortedUniqueAndArabSetFromItsLanguageSystems) {
       .lookups = {{4, {ligature_subst()}}},
   };
   LayoutInspection got;
-  ASSERT_EQ(run(table(t), true, {}, &got), "ok");
+  ASSERT_EQ(run(layout_table(t), true, {}, &got), "ok");
   EXPECT_EQ(got.features, (Strings{"ab  ", "fina", "init", "liga", "rlig"}));
   EXPECT_EQ(got.arab, (Strings{"init", "rlig"}));
 }
@@ -118,7 +119,7 @@ TEST(LayoutInspect, FeatureTagsSortedUniqueAndArabSetFromItsLanguageSystems) {
 TEST(LayoutInspect, AcceptsVersionOneOneAndEveryWalkedLookupKind) {
   // Context formats 1 and 3, chaining formats 2 and 3 and an extension, all calling
   // lookup 0; a minor version 1 header with its FeatureVariations offset.
-  TableSpec t{
+  LayoutSpec t{
       .scripts = {{"arab", LangSys{{0, 1}}}},
       .features = {{"calt", {1, 2, 3, 4}}, {"ccmp", {5}}},
       .lookups = {{1, {single_subst()}},
@@ -130,11 +131,11 @@ TEST(LayoutInspect, AcceptsVersionOneOneAndEveryWalkedLookupKind) {
       .minor = 1,
   };
   LayoutInspection got;
-  ASSERT_EQ(run(table(t), true, {}, &got), "ok");
+  ASSERT_EQ(run(layout_table(t), true, {}, &got), "ok");
   EXPECT_EQ(got.features, (Strings{"calt", "ccmp"}));
   EXPECT_EQ(got.arab, (Strings{"calt", "ccmp"}));
 
-  TableSpec gpos{
+  LayoutSpec gpos{
       .scripts = {{"DFLT", LangSys{{0}}}},
       .features = {{"kern", {0, 1, 2}}, {"mkmk", {3}}},
       .lookups = {{9, {extension(2, pair_pos())}},
@@ -142,15 +143,15 @@ TEST(LayoutInspect, AcceptsVersionOneOneAndEveryWalkedLookupKind) {
                   {7, {context3(1, {{0, 3}})}},
                   {6, {leaf(1, 12)}}},
   };
-  ASSERT_EQ(run(table(gpos), false, {}, &got), "ok");
+  ASSERT_EQ(run(layout_table(gpos), false, {}, &got), "ok");
   EXPECT_EQ(got.features, (Strings{"kern", "mkmk"}));
   EXPECT_TRUE(got.arab.empty());
 }
 
 TEST(LayoutInspect, NullLookupListIsAnEmptyList) {
   // The stub table of fonts without lookups: one script, no features, no LookupList.
-  TableSpec t{.scripts = {{"DFLT", LangSys{{}}}}, .features = {}, .lookups = {}};
-  Blob b = table(t);
+  LayoutSpec t{.scripts = {{"DFLT", LangSys{{}}}}, .features = {}, .lookups = {}};
+  Bytes b = layout_table(t);
   LayoutInspection got{{"x"}, {"y"}};
   ASSERT_EQ(run(patched(b, 8, 0), true, {}, &got), "ok");
   EXPECT_EQ(got, LayoutInspection{});
@@ -158,7 +159,7 @@ TEST(LayoutInspect, NullLookupListIsAnEmptyList) {
   // Features that use no lookups are still listed.
   t.features = {{"liga", {}}};
   t.scripts = {{"arab", LangSys{{0}}}};
-  ASSERT_EQ(run(patched(table(t), 8, 0), false, {}, &got), "ok");
+  ASSERT_EQ(run(patched(layout_table(t), 8, 0), false, {}, &got), "ok");
   EXPECT_EQ(got.features, Strings{"liga"});
   EXPECT_TRUE(got.arab.empty());
 }
@@ -168,43 +169,43 @@ TEST(LayoutInspect, NullLookupListIsAnEmptyList) {
 struct BadCase {
   const char* name;
   bool is_gsub;
-  std::function<Blob()> bytes;
+  std::function<Bytes()> bytes;
   const char* message;
 };
 
 const std::vector<BadCase>& bad_cases() {
   static const std::vector<BadCase> cases = {
-      {"empty table", true, [] { return Blob{}; }, "table bounds"},
-      {"one byte", true, [] { return Blob{0}; }, "table bounds"},
-      {"major version 0", true, [] { return Blob{0, 0, 0, 0}; }, "layout version"},
+      {"empty table", true, [] { return Bytes{}; }, "table bounds"},
+      {"one byte", true, [] { return Bytes{0}; }, "table bounds"},
+      {"major version 0", true, [] { return Bytes{0, 0, 0, 0}; }, "layout version"},
       {"version 2.0", true,
        [] {
-         TableSpec t = small_gsub();
+         LayoutSpec t = small_gsub();
          t.major = 2;
-         return table(t);
+         return layout_table(t);
        },
        "layout version"},
-      {"version 1.2", true, [] { return Blob{0, 1, 0, 2, 0, 0, 0, 0, 0, 0}; }, "layout version"},
-      {"major only", true, [] { return Blob{0, 1, 0}; }, "table bounds"},
-      {"header cut before LookupList offset", true, [] { return Blob{0, 1, 0, 0, 0, 10, 0, 10}; },
+      {"version 1.2", true, [] { return Bytes{0, 1, 0, 2, 0, 0, 0, 0, 0, 0}; }, "layout version"},
+      {"major only", true, [] { return Bytes{0, 1, 0}; }, "table bounds"},
+      {"header cut before LookupList offset", true, [] { return Bytes{0, 1, 0, 0, 0, 10, 0, 10}; },
        "table bounds"},
       {"null LookupList under a feature with a lookup", true,
-       [] { return patched(table(small_gsub()), 8, 0); }, "feature lookup index"},
+       [] { return patched(layout_table(small_gsub()), 8, 0); }, "feature lookup index"},
       {"LookupList past the end", true,
        [] {
-         Blob b = table(small_gsub());
+         Bytes b = layout_table(small_gsub());
          return patched(b, 8, static_cast<std::uint32_t>(b.size() + 1));
        },
        "table offset"},
       {"LookupList at the very end", true,
        [] {
-         Blob b = table(small_gsub());
+         Bytes b = layout_table(small_gsub());
          return patched(b, 8, static_cast<std::uint32_t>(b.size()));
        },
        "table bounds"},
       {"null lookup offset", true,
        [] {
-         Blob b = table(small_gsub());
+         Bytes b = layout_table(small_gsub());
          return patched(b, lookup_list_at(b) + 2, 0);
        },
        "null required layout offset"},
@@ -213,21 +214,21 @@ const std::vector<BadCase>& bad_cases() {
       {"mark filtering set missing", true,
        [] {
          // The lookup's subtable offset array ends the table; only the flag asks for more.
-         Blob b = small_gsub_with({{4, {Blob{}}, 0x0010}});
+         Bytes b = small_gsub_with({{4, {Bytes{}}, 0x0010}});
          return b;
        },
        "table bounds"},
       {"same lookup without the flag reaches its empty subtable", true,
-       [] { return small_gsub_with({{4, {Blob{}}}}); }, "layout leaf header"},
+       [] { return small_gsub_with({{4, {Bytes{}}}}); }, "layout leaf header"},
       {"null subtable offset", true,
        [] {
-         Blob b = table(small_gsub());
+         Bytes b = layout_table(small_gsub());
          return patched(b, lookup_list_at(b) + 4 + 6, 0);
        },
        "null required layout offset"},
       {"subtable past the end", true,
        [] {
-         Blob b = table(small_gsub());
+         Bytes b = layout_table(small_gsub());
          return patched(b, lookup_list_at(b) + 4 + 6, 0x7000);
        },
        "table offset"},
@@ -251,9 +252,9 @@ const std::vector<BadCase>& bad_cases() {
        "table offset"},
       {"extension target of a bad type", true,
        [] { return small_gsub_with({{7, {extension(0, single_subst())}}}); }, "lookup type"},
-      {"context format 4", true, [] { return small_gsub_with({{5, {Blob{0, 4, 0, 0}}}}); },
+      {"context format 4", true, [] { return small_gsub_with({{5, {Bytes{0, 4, 0, 0}}}}); },
        "context format"},
-      {"GPOS chaining format 0", false, [] { return small_gsub_with({{8, {Blob{0, 0}}}}); },
+      {"GPOS chaining format 0", false, [] { return small_gsub_with({{8, {Bytes{0, 0}}}}); },
        "context format"},
       {"context format 3 without glyphs", true,
        [] { return small_gsub_with({{5, {context3(0, {})}}}); }, "empty context"},
@@ -265,8 +266,8 @@ const std::vector<BadCase>& bad_cases() {
        [] { return small_gsub_with({{8, {chain2(0, {})}}}); }, "empty chaining context"},
       {"null rule offset", true,
        [] {
-         Blob sub = context1(1, {});
-         set16(sub, 12, 0);  // the rule set's only rule
+         Bytes sub = context1(1, {});
+         patch16(sub, 12, 0);  // the rule set's only rule
          return small_gsub_with({{5, {sub}}});
        },
        "null required layout offset"},
@@ -282,7 +283,7 @@ const std::vector<BadCase>& bad_cases() {
        [] { return small_gsub_with({{5, {context3(1, {{0, 1}})}}}); }, "context lookup index"},
       {"sequence records cut by the end", true,
        [] {
-         Blob sub = context3(1, {{0, 0}});
+         Bytes sub = context3(1, {{0, 0}});
          sub.resize(8);  // the record's lookup index is gone, and so is the coverage
          return small_gsub_with({{5, {sub}}});
        },
@@ -292,107 +293,107 @@ const std::vector<BadCase>& bad_cases() {
       {"GSUB type 1 format 3", true, [] { return small_gsub_with({{1, {leaf(3, 6)}}}); },
        "layout leaf header"},
       {"GSUB type 8 header cut", true,
-       [] { return small_gsub_with({{8, {Blob{0, 1, 0, 0, 0, 0, 0, 0}}}}); },
+       [] { return small_gsub_with({{8, {Bytes{0, 1, 0, 0, 0, 0, 0, 0}}}}); },
        "layout leaf header"},
       {"GPOS type 5 header cut", false,
-       [] { return small_gsub_with({{5, {Blob{0, 1, 0, 8, 0, 0, 0, 0, 0, 0, 0}}}}); },
+       [] { return small_gsub_with({{5, {Bytes{0, 1, 0, 8, 0, 0, 0, 0, 0, 0, 0}}}}); },
        "layout leaf header"},
       {"GPOS pair format 2 header cut", false,
-       [] { return small_gsub_with({{2, {Blob{0, 2, 0, 0, 0, 0, 0, 0, 0, 0}}}}); },
+       [] { return small_gsub_with({{2, {Bytes{0, 2, 0, 0, 0, 0, 0, 0, 0, 0}}}}); },
        "layout leaf header"},
       {"null coverage", true,
        [] {
-         Blob sub = single_subst();
-         set16(sub, 2, 0);
+         Bytes sub = single_subst();
+         patch16(sub, 2, 0);
          return small_gsub_with({{1, {sub}}});
        },
        "null required layout offset"},
       {"coverage past the end", false,
        [] {
-         Blob sub = mark_to_base();
-         set16(sub, 2, 0x6000);
+         Bytes sub = mark_to_base();
+         patch16(sub, 2, 0x6000);
          return small_gsub_with({{4, {sub}}});
        },
        "table offset"},
       {"coverage format 3", true,
-       [] { return small_gsub_with({{1, {leaf(1, 6, Blob{0, 3, 0, 0})}}}); },
+       [] { return small_gsub_with({{1, {leaf(1, 6, Bytes{0, 3, 0, 0})}}}); },
        "layout coverage format"},
       {"coverage format 2 shorter than its ranges", true,
-       [] { return small_gsub_with({{4, {leaf(1, 6, Blob{0, 2, 0, 1, 0, 1, 0, 1})}}}); },
+       [] { return small_gsub_with({{4, {leaf(1, 6, Bytes{0, 2, 0, 1, 0, 1, 0, 1})}}}); },
        "layout coverage format"},
       {"coverage format 1 shorter than its glyphs", false,
-       [] { return small_gsub_with({{3, {leaf(1, 6, Blob{0, 1, 0, 2, 0, 1})}}}); },
+       [] { return small_gsub_with({{3, {leaf(1, 6, Bytes{0, 1, 0, 2, 0, 1})}}}); },
        "layout coverage format"},
       {"coverage cut before its count", true,
-       [] { return small_gsub_with({{1, {leaf(1, 6, Blob{0, 1})}}}); }, "table bounds"},
-      {"null FeatureList", true, [] { return patched(table(small_gsub()), 6, 0); },
+       [] { return small_gsub_with({{1, {leaf(1, 6, Bytes{0, 1})}}}); }, "table bounds"},
+      {"null FeatureList", true, [] { return patched(layout_table(small_gsub()), 6, 0); },
        "null required layout offset"},
       {"null feature offset", true,
        [] {
-         Blob b = table(small_gsub());
+         Bytes b = layout_table(small_gsub());
          return patched(b, feature_list_at(b) + 2 + 4, 0);
        },
        "null required layout offset"},
       {"feature calls a lookup that does not exist", true,
        [] {
-         TableSpec t = small_gsub();
+         LayoutSpec t = small_gsub();
          t.features = {{"liga", {0, 1}}};
-         return table(t);
+         return layout_table(t);
        },
        "feature lookup index"},
       {"0x7F in a feature tag", true,
        [] {
-         TableSpec t = small_gsub();
+         LayoutSpec t = small_gsub();
          t.features = {{"li\x7F"
                         "a",
                         {0}}};
-         return table(t);
+         return layout_table(t);
        },
        "non-ASCII table/feature tag"},
       {"control byte in a script tag", false,
        [] {
-         TableSpec t = small_gsub();
+         LayoutSpec t = small_gsub();
          t.scripts = {{"ar\x01"
                        "b",
                        LangSys{{0}}}};
          t.lookups = {{2, {pair_pos()}}};
-         return table(t);
+         return layout_table(t);
        },
        "non-ASCII table/feature tag"},
-      {"null ScriptList", true, [] { return patched(table(small_gsub()), 4, 0); },
+      {"null ScriptList", true, [] { return patched(layout_table(small_gsub()), 4, 0); },
        "null required layout offset"},
       {"null script offset", true,
        [] {
-         Blob b = table(small_gsub());
+         Bytes b = layout_table(small_gsub());
          return patched(b, script_list_at(b) + 2 + 4, 0);
        },
        "null required layout offset"},
       {"null language system record offset", true,
        [] {
-         TableSpec t = small_gsub();
+         LayoutSpec t = small_gsub();
          t.scripts = {{"arab", std::nullopt, {LangSys{{0}}}}};
-         Blob b = table(t);
+         Bytes b = layout_table(t);
          // ScriptList(2 + 6) -> script table: default(2) count(2) record tag(4) offset(2)
          return patched(b, script_list_at(b) + 8 + 8, 0);
        },
        "null required layout offset"},
       {"language system lists a feature that does not exist", true,
        [] {
-         TableSpec t = small_gsub();
+         LayoutSpec t = small_gsub();
          t.scripts = {{"arab", LangSys{{0, 1}}}};
-         return table(t);
+         return layout_table(t);
        },
        "language feature index"},
       {"required feature that does not exist", true,
        [] {
-         TableSpec t = small_gsub();
+         LayoutSpec t = small_gsub();
          t.scripts = {{"latn", std::nullopt, {LangSys{{0}, 3}}}};
-         return table(t);
+         return layout_table(t);
        },
        "language feature index"},
       {"language system shorter than its feature count", true,
        [] {
-         Blob b = table(small_gsub());
+         Bytes b = layout_table(small_gsub());
          // DFLT's default language system: its featureIndexCount.
          return patched(b, script_list_at(b) + 8 + 4 + 4, 0x4000);
        },
@@ -409,9 +410,9 @@ TEST(LayoutInspect, MalformedTablesFailWithTheirMessage) {
 
 TEST(LayoutInspect, FailureIsAMalformedError) {
   Budget budget = make_budget();
-  TableSpec t = small_gsub();
+  LayoutSpec t = small_gsub();
   t.major = 2;
-  auto r = inspect(table(t), true, budget);
+  auto r = inspect(layout_table(t), true, budget);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().is_malformed("layout version"));
 }
@@ -421,7 +422,7 @@ TEST(LayoutInspect, FailureIsAMalformedError) {
 TEST(LayoutInspect, LookupNesting) {
   struct Case {
     const char* name;
-    Blob bytes;
+    Bytes bytes;
     std::uint16_t limit;
     const char* result;
   };
@@ -461,7 +462,7 @@ TEST(LayoutInspect, LookupNesting) {
       {"extension lookup called by a context lookup",
        small_gsub_with({{7, {extension(1, single_subst())}}, {5, {context3(1, {{0, 0}})}}}), 2,
        "LookupNesting limit 2 exceeded (3)"},
-      {"no subtable under a limit of 0", table(small_gsub()), 0,
+      {"no subtable under a limit of 0", layout_table(small_gsub()), 0,
        "LookupNesting limit 0 exceeded (1)"},
   };
   for (const auto& c : cases) {
@@ -473,7 +474,7 @@ TEST(LayoutInspect, LookupNesting) {
 
 TEST(LayoutInspect, NestingFailureCarriesKindLimitAndDepth) {
   Budget budget = make_budget();
-  Blob cycle = chain_of(2, [](std::size_t i) { return std::optional<std::uint16_t>(1 - i); });
+  Bytes cycle = chain_of(2, [](std::size_t i) { return std::optional<std::uint16_t>(1 - i); });
   auto r = inspect(cycle, true, budget);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), Error::Kind::LimitExceeded);
@@ -485,34 +486,34 @@ TEST(LayoutInspect, NestingFailureCarriesKindLimitAndDepth) {
 // --- Budget -----------------------------------------------------------------------------
 
 TEST(LayoutInspect, LookupsChargeTheWorkBudget) {
-  TableSpec t = small_gsub();
+  LayoutSpec t = small_gsub();
   t.lookups.assign(20, Lookup{4, {ligature_subst()}});
   Limits limits;
   limits.max_work_items = 10;
   // One unit per lookup and one per subtable: the sixth lookup is the eleventh unit.
-  EXPECT_EQ(run(table(t), true, limits), "Work limit 10 exceeded (11)");
+  EXPECT_EQ(run(layout_table(t), true, limits), "Work limit 10 exceeded (11)");
 
   limits.max_work_items = 1'000;
   Budget budget = make_budget(limits);
-  ASSERT_TRUE(inspect(table(t), true, budget));
+  ASSERT_TRUE(inspect(layout_table(t), true, budget));
   EXPECT_GT(budget.work_used(), 40u);
 }
 
 TEST(LayoutInspect, HugeRuleCountsStillMeetTheWallClock) {
   // 30,000 rule offsets all pointing at one rule without lookup records: no work unit is
   // charged per rule, yet the clock must still be read while walking them.
-  Blob sub;
+  ByteWriter sub;
   const std::uint16_t rules = 30'000;
-  u16(sub, 1);
-  u16(sub, 0);  // coverage, unchecked for contexts
-  u16(sub, 1);
-  u16(sub, 8);  // the rule set
-  u16(sub, rules);
+  sub.u16(1);
+  sub.u16(0);  // coverage, unchecked for contexts
+  sub.u16(1);
+  sub.u16(8);  // the rule set
+  sub.u16(rules);
   const std::size_t rule_at = 2 + 2 * std::size_t{rules};
-  for (std::uint16_t i = 0; i < rules; ++i) u16(sub, static_cast<std::uint32_t>(rule_at));
-  u16(sub, 1);  // one input glyph, no records
-  u16(sub, 0);
-  Blob bytes = small_gsub_with({{5, {sub}}});
+  for (std::uint16_t i = 0; i < rules; ++i) sub.u16(static_cast<std::uint32_t>(rule_at));
+  sub.u16(1);  // one input glyph, no records
+  sub.u16(0);
+  Bytes bytes = small_gsub_with({{5, {sub.b}}});
 
   Limits limits;
   auto started = Budget::Clock::now() - std::chrono::seconds(10);
@@ -566,7 +567,7 @@ const std::vector<ScriptCoverage> kArabicCovered = {{"Arab", 58, 58, Grade::Full
 TEST(ArabicReadinessVerdict, FaceTablesToVerdict) {
   struct Case {
     const char* name;
-    TableSpec gsub, gpos;
+    LayoutSpec gsub, gpos;
     std::optional<ArabicReadiness> expected;
   };
   const ArabicReadiness ready{true, true, true, true, ArabicVerdict::Ready};
@@ -579,7 +580,7 @@ TEST(ArabicReadinessVerdict, FaceTablesToVerdict) {
   };
   for (const auto& c : cases) {
     Budget budget = make_budget();
-    Blob gsub = table(c.gsub), gpos = table(c.gpos);
+    Bytes gsub = layout_table(c.gsub), gpos = layout_table(c.gpos);
     auto layout = inspect_layout(gsub, gpos, budget);
     ASSERT_TRUE(layout) << c.name << ": " << layout.error().message();
     EXPECT_EQ(arabic_for_face(*layout, kArabicCovered), c.expected) << c.name;
@@ -588,7 +589,7 @@ TEST(ArabicReadinessVerdict, FaceTablesToVerdict) {
 
 TEST(ArabicReadinessVerdict, OnlyForFacesThatCoverArabic) {
   Budget budget = make_budget();
-  Blob gsub = table(arabic_gsub()), gpos = table(arabic_gpos(true));
+  Bytes gsub = layout_table(arabic_gsub()), gpos = layout_table(arabic_gpos(true));
   auto layout = inspect_layout(gsub, gpos, budget);
   ASSERT_TRUE(layout);
   const std::vector<std::vector<ScriptCoverage>> uncovered = {
@@ -608,14 +609,14 @@ TEST(InspectLayout, AbsentTablesAreEmptyButAnEmptyTableIsMalformed) {
   EXPECT_EQ(arabic_for_face(*none, kArabicCovered),
             (ArabicReadiness{false, false, false, false, ArabicVerdict::MissingFeatures}));
 
-  Blob gpos = table(arabic_gpos(true));
+  Bytes gpos = layout_table(arabic_gpos(true));
   auto gpos_only = inspect_layout(std::nullopt, gpos, budget);
   ASSERT_TRUE(gpos_only);
   EXPECT_TRUE(gpos_only->features.gsub.empty());
   EXPECT_EQ(gpos_only->features.gpos, (Strings{"kern", "mark"}));
   EXPECT_EQ(gpos_only->gpos_arab, (Strings{"kern", "mark"}));
 
-  const Blob empty;
+  const Bytes empty;
   auto r = inspect_layout(std::span<const std::uint8_t>(empty), gpos, budget);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "malformed font: table bounds");
@@ -624,9 +625,9 @@ TEST(InspectLayout, AbsentTablesAreEmptyButAnEmptyTableIsMalformed) {
 TEST(InspectLayout, GposIsReadWithGposLookupTypes) {
   // Type 8 is a leaf in GSUB but chaining context in GPOS, and 9 an extension only in GPOS.
   Budget budget = make_budget();
-  TableSpec t = small_gsub();
+  LayoutSpec t = small_gsub();
   t.lookups = {{9, {extension(8, chain3(1, {{0, 1}}))}}, {2, {pair_pos()}}};
-  Blob b = table(t);
+  Bytes b = layout_table(t);
   auto layout = inspect_layout(std::nullopt, b, budget);
   ASSERT_TRUE(layout) << layout.error().message();
   EXPECT_EQ(layout->features.gpos, (Strings{"liga"}));

@@ -7,33 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cmap_builder.h"
+#include "font_bytes.h"
+
 namespace vo::fontindex::test {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// Big-endian writer.
-struct ByteWriter {
-  Bytes b;
-  ByteWriter& u8(std::uint32_t v) { b.push_back(static_cast<std::uint8_t>(v)); return *this; }
-  ByteWriter& u16(std::uint32_t v) { return u8(v >> 8).u8(v); }
-  ByteWriter& i16(std::int32_t v) { return u16(static_cast<std::uint16_t>(v)); }
-  ByteWriter& u32(std::uint32_t v) { return u16(v >> 16).u16(v & 0xFFFF); }
-  ByteWriter& i32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
-  ByteWriter& i64(std::int64_t v) {
-    const auto u = static_cast<std::uint64_t>(v);
-    return u32(static_cast<std::uint32_t>(u >> 32)).u32(static_cast<std::uint32_t>(u));
-  }
-  ByteWriter& fixed(double v) { return i32(static_cast<std::int32_t>(v * 65536.0)); }
-  ByteWriter& tag(std::string_view t) { for (char c : t) u8(static_cast<std::uint8_t>(c)); return *this; }
-  ByteWriter& raw(const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); return *this; }
-  ByteWriter& zeros(std::size_t n) { b.insert(b.end(), n, 0); return *this; }
-  std::size_t size() const { return b.size(); }
-  void patch16(std::size_t at, std::uint32_t v) {
-    b[at] = static_cast<std::uint8_t>(v >> 8);
-    b[at + 1] = static_cast<std::uint8_t>(v);
-  }
-  void patch32(std::size_t at, std::uint32_t v) { patch16(at, v >> 16); patch16(at + 2, v & 0xFFFF); }
-};
 
 struct TableSpec {
   std::string tag;
@@ -52,27 +29,26 @@ inline void remove_table(Tables& t, std::string_view tag) {
 }
 
 namespace detail {
-// Writes a face directory at w's end for tables stored at the given offsets.
-inline void directory(ByteWriter& w, const Tables& tables, const std::vector<std::uint32_t>& at,
-                      std::uint32_t version) {
+// Writes a face at w's end: its directory, listing the tables in the order given, then the
+// tables, each padded to four bytes.
+inline void face(ByteWriter& w, const Tables& tables, std::uint32_t version) {
+  std::size_t pos = w.size() + 12 + 16 * tables.size();
   w.u32(version).u16(static_cast<std::uint32_t>(tables.size())).u16(0).u16(0).u16(0);
-  for (std::size_t i = 0; i < tables.size(); ++i)
-    w.tag(tables[i].tag).u32(0).u32(at[i]).u32(static_cast<std::uint32_t>(tables[i].data.size()));
+  for (const auto& t : tables) {
+    w.tag(t.tag).u32(0).u32(static_cast<std::uint32_t>(pos)).u32(static_cast<std::uint32_t>(t.data.size()));
+    pos += (t.data.size() + 3) & ~std::size_t{3};
+  }
+  for (const auto& t : tables) {
+    w.raw(t.data);
+    while (w.size() % 4) w.u8(0);
+  }
 }
-inline void align4(ByteWriter& w) { while (w.size() % 4) w.u8(0); }
 }  // namespace detail
 
 // A single SFNT; the directory lists the tables in the order given.
 inline Bytes sfnt(const Tables& tables, std::uint32_t version = 0x00010000) {
-  std::vector<std::uint32_t> at;
-  std::size_t pos = 12 + 16 * tables.size();
-  for (const auto& t : tables) {
-    at.push_back(static_cast<std::uint32_t>(pos));
-    pos += (t.data.size() + 3) & ~std::size_t{3};
-  }
   ByteWriter w;
-  detail::directory(w, tables, at, version);
-  for (const auto& t : tables) { w.raw(t.data); detail::align4(w); }
+  detail::face(w, tables, version);
   return w.b;
 }
 
@@ -85,16 +61,8 @@ inline Bytes ttc(const std::vector<Tables>& faces, std::uint32_t version = 0x000
   w.zeros(4 * faces.size());
   if (version == 0x00020000) w.zeros(12);
   for (std::size_t f = 0; f < faces.size(); ++f) {
-    const std::size_t dir = w.size();
-    w.patch32(list + 4 * f, static_cast<std::uint32_t>(dir));
-    std::vector<std::uint32_t> at;
-    std::size_t pos = dir + 12 + 16 * faces[f].size();
-    for (const auto& t : faces[f]) {
-      at.push_back(static_cast<std::uint32_t>(pos));
-      pos += (t.data.size() + 3) & ~std::size_t{3};
-    }
-    detail::directory(w, faces[f], at, sfnt_version);
-    for (const auto& t : faces[f]) { w.raw(t.data); detail::align4(w); }
+    w.patch32(list + 4 * f, static_cast<std::uint32_t>(w.size()));
+    detail::face(w, faces[f], sfnt_version);
   }
   return w.b;
 }
@@ -209,21 +177,6 @@ inline Bytes name_table(const std::vector<NameSpec>& recs,
 inline NameSpec win_name(std::uint16_t name_id, std::u16string_view value,
                          std::uint16_t language = 0x0409) {
   return NameSpec{3, 1, language, name_id, utf16be(value)};
-}
-
-// A cmap with one format-12 subtable under (platform, encoding) mapping each
-// [first, last] range to consecutive glyphs from `glyph`.
-struct CmapGroup {
-  std::uint32_t first, last, glyph;
-};
-inline Bytes cmap12(const std::vector<CmapGroup>& groups, std::uint16_t platform = 3,
-                    std::uint16_t encoding = 10) {
-  ByteWriter w;
-  w.u16(0).u16(1).u16(platform).u16(encoding).u32(12);
-  w.u16(12).u16(0).u32(static_cast<std::uint32_t>(16 + 12 * groups.size())).u32(0);
-  w.u32(static_cast<std::uint32_t>(groups.size()));
-  for (const auto& g : groups) w.u32(g.first).u32(g.last).u32(g.glyph);
-  return w.b;
 }
 
 // TrueType glyphs: a simple glyph with one contour of one point, its yMax and an instruction
