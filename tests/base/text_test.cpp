@@ -50,6 +50,13 @@ TEST(Unicode, Properties) {
   EXPECT_EQ(bidi_class(U'a'), BidiClass::L);
   EXPECT_EQ(bidi_class(U'\u0661'), BidiClass::AN);
   EXPECT_EQ(bidi_class(U'\u2067'), BidiClass::RLI);
+  // Arabic-range edges: each block's first and last character in, their neighbours out.
+  for (char32_t c : {U'\u0600', U'\u06FF', U'\u0750', U'\u077F', U'\u08A0', U'\u08FF', U'\uFB50', U'\uFDFF',
+                     U'\uFE70', U'\uFEFF'})
+    EXPECT_TRUE(is_arabic_range(c)) << std::hex << static_cast<unsigned>(c);
+  for (char32_t c : {U'\u05FF', U'\u0700', U'\u074F', U'\u0780', U'\u089F', U'\u0900', U'\uFB4F', U'\uFE00',
+                     U'\uFE6F', U'\uFF00'})
+    EXPECT_FALSE(is_arabic_range(c)) << std::hex << static_cast<unsigned>(c);
 }
 
 TEST(Unicode, FullLowerCasing) {

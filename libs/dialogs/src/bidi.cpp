@@ -7,14 +7,7 @@
 
 namespace vo::dialogs {
 
-namespace {
-
-bool is_arabic_range(char32_t c) {
-  return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
-         (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
-}
-
-}  // namespace
+using vo::base::is_arabic_range;
 
 Class classify(char32_t c) {
   if ((c >= '0' && c <= '9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9)) return Class::Ltr;

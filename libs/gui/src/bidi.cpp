@@ -31,10 +31,7 @@ char32_t mirror(char32_t c) {
 
 namespace {
 
-bool is_arabic_range(char32_t c) {
-  return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
-         (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
-}
+using vo::base::is_arabic_range;
 
 bool is_bidi_control(char32_t c) {
   using vo::base::BidiClass;

@@ -11,6 +11,13 @@ bool is_numeric(char32_t cp);  // any Numeric_Type other than None
 // Alphabetic or numeric.
 bool is_alphanumeric(char32_t cp);
 
+// The Arabic blocks and presentation forms: U+0600–06FF, 0750–077F, 08A0–08FF, FB50–FDFF and
+// FE70–FEFF. Text of these letters is shaped and ordered as Arabic by the bidirectional layouts.
+constexpr bool is_arabic_range(char32_t c) {
+  return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
+         (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
 // Full lower-casing (may give several characters, e.g. U+0130 -> "i̇").
 std::u32string to_lower(char32_t cp);
 std::string to_lower(std::string_view utf8);
