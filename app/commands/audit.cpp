@@ -2,17 +2,12 @@
 // the same vo::preview calls the window makes, counting what would have reached the screen.
 #include "commands/audit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 
+#include "vo/base/file.h"
 #include "vo/fontindex/index.h"
 #include "vo/fontindex/parser.h"
 #include "vo/gui/context.h"
@@ -35,34 +30,13 @@ struct ReadFailure {
   std::string reason;
 };
 
-// At most kReadLimit + 1 bytes: one byte more than the limit is enough to refuse the file.
 std::expected<Bytes, ReadFailure> read_font(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::unexpected(ReadFailure{"Cannot read font: " + std::string(std::strerror(errno))});
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-
-  constexpr std::uint64_t cap = kReadLimit + 1;
   Bytes bytes;
-  struct stat sb{};
-  if (::fstat(fd, &sb) == 0 && sb.st_size > 0)
-    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(sb.st_size), cap)));
-  std::size_t have = 0;
-  while (have < cap) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(cap - have, 1u << 20));
-    bytes.resize(have + want);
-    const ssize_t got = ::read(fd, bytes.data() + have, want);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(ReadFailure{"Cannot read font: " + std::string(std::strerror(errno))});
-    }
-    if (got == 0) break;
-    have += static_cast<std::size_t>(got);
+  if (auto read = vo::base::read_up_to(path, kReadLimit, bytes); !read) {
+    if (read.error().reported) return std::unexpected(ReadFailure{"Font exceeds the renderer's byte limit"});
+    return std::unexpected(ReadFailure{"Cannot read font: " + read.error().io.message});
   }
-  bytes.resize(have);
-  if (have >= cap) return std::unexpected(ReadFailure{"Font exceeds the renderer's byte limit"});
+  if (bytes.size() > kReadLimit) return std::unexpected(ReadFailure{"Font exceeds the renderer's byte limit"});
   return bytes;
 }
 
