@@ -7,6 +7,7 @@
 //      building the whole library on that thread as before.
 //   bench_scan_event [FONT_DIR] [FACES]
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +34,12 @@ using vo::fontcache::CacheFiles;
 namespace {
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 long peak_kib() {
   struct rusage ru{};
@@ -162,32 +169,54 @@ int main(int argc, char** argv) {
     vofont::rebuild_rows(rows, lib, view, card);
     std::printf("before: the library built on the interface thread: %.0f ms in one frame\n", ms_since(t));
   }
-  vofont::Library lib;
-  vofont::RowModel rows;
-  rows.columns = 4;
-  vofont::LibraryBuilder builder;
-  t = Clock::now();
-  builder.start(std::move(records));
-  const double start_ms = ms_since(t);
-  auto built = builder.wait();
-  t = Clock::now();
-  builder.dispose(lib.replace_with(std::move(*built)));
-  (void)vofont::refocus(lib, std::nullopt);
-  const double apply_ms = ms_since(t);
-  t = Clock::now();
-  vofont::rebuild_rows(rows, lib, view, card);
-  const double rows_ms = ms_since(t);
-  view.query = "sans arabic";
-  t = Clock::now();
-  vofont::rebuild_rows(rows, lib, view, card);
-  const double query_ms = ms_since(t);
-  view.filter.kind = vofont::Filter::Kind::Symbols;
-  t = Clock::now();
-  vofont::rebuild_rows(rows, lib, view, card);
-  const double again_ms = ms_since(t);
-  std::printf("now, on the interface thread: start the build %.2f ms; put the library in place %.2f ms; "
-              "rows %.2f ms; rows for a new text query %.2f ms (searching); rows for the same query, "
-              "another filter %.2f ms (hits reused)\n",
-              start_ms, apply_ms, rows_ms, query_ms, again_ms);
+  // The interface thread frees no library of its own (the old one is freed aside), so its
+  // heap is not the one the set-up above churned: measure on a thread of its own.
+  std::thread ui([&] {
+    vofont::Library lib;
+    vofont::RowModel rows;
+    rows.columns = 4;
+    vofont::LibraryBuilder builder;
+    t = Clock::now();
+    builder.start(std::move(records));
+    const double start_ms = ms_since(t);
+    auto built = builder.wait();
+    t = Clock::now();
+    builder.dispose(lib.replace_with(std::move(*built)));
+    (void)vofont::refocus(lib, std::nullopt);
+    const double apply_ms = ms_since(t);
+    t = Clock::now();
+    const double rows_cpu0 = thread_cpu_ms();
+    vofont::rebuild_rows(rows, lib, view, card);
+    const double rows_ms = ms_since(t);
+    const double rows_cpu = thread_cpu_ms() - rows_cpu0;
+    rows.rows_dirty = true;
+    t = Clock::now();
+    vofont::rebuild_rows(rows, lib, view, card);
+    std::printf("rows again, nothing changed: %.2f ms\n", ms_since(t));
+    {
+      // Where the first rows' time goes: the sections alone, then rows of the sections' size.
+      std::vector<std::size_t> all(lib.families.size());
+      for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+      t = Clock::now();
+      const auto sections = vofont::language_sections(lib.families, lib.faces, view.profile_codes, all, lib.name_ranks);
+      std::size_t cards = 0;
+      for (const auto& s : sections) cards += s.families.size();
+      std::printf("of which language sections: %.2f ms (%zu sections, %zu cards in %zu rows)\n", ms_since(t),
+                  sections.size(), cards, rows.rows.size());
+    }
+    view.query = "sans arabic";
+    t = Clock::now();
+    vofont::rebuild_rows(rows, lib, view, card);
+    const double query_ms = ms_since(t);
+    view.filter.kind = vofont::Filter::Kind::Symbols;
+    t = Clock::now();
+    vofont::rebuild_rows(rows, lib, view, card);
+    const double again_ms = ms_since(t);
+    std::printf("now, on the interface thread: start the build %.2f ms; put the library in place %.2f ms; "
+                "rows %.2f ms (%.2f ms of this thread's CPU); rows for a new text query %.2f ms (searching); rows for the same query, "
+                "another filter %.2f ms (hits reused)\n",
+                start_ms, apply_ms, rows_ms, rows_cpu, query_ms, again_ms);
+  });
+  ui.join();
   return 0;
 }

@@ -82,6 +82,26 @@ bool better(const LanguageSupport& a, const LanguageSupport& b) {
   return a.missing.size() < b.missing.size();
 }
 
+// The best support of the code among the family's Unicode faces (row: the code's catalogue
+// row, SIZE_MAX for another code).
+const LanguageSupport* best_support(const Family& family, std::span<const FaceRecord> records, std::size_t row,
+                                    std::string_view code) {
+  const LanguageSupport* best = nullptr;
+  for (std::size_t r : family.faces) {
+    if (r >= records.size() || !records[r].cmap_kind.is_unicode()) continue;
+    const LanguageSupport* l = face_entry(records[r], row, code);
+    if (!l || l->grade == Grade::None) continue;
+    if (!best || better(*l, *best)) best = l;
+  }
+  return best;
+}
+
+// Sections list Full support first, then fewer missing characters.
+std::uint32_t support_key(const LanguageSupport& s) {
+  const auto missing = static_cast<std::uint32_t>(std::min<std::size_t>(s.missing.size(), 0x7FFFFFFF));
+  return (s.grade == Grade::Full ? 0u : 0x80000000u) | missing;
+}
+
 using FamilyKey = std::tuple<std::string, int, std::uint16_t>;
 
 FamilyKey family_key(const FaceRecord& r) {
@@ -244,6 +264,12 @@ std::vector<Family> families(std::span<const FaceRecord> records) {
     }
     f.faces = std::move(ordered);
     f.representative = f.faces.front();
+    f.support_keys.assign(vo::langs::kLanguageCount, Family::kNoSupport);
+    for (std::uint32_t bits = f.languages.bits(); bits != 0; bits &= bits - 1) {
+      const auto row = static_cast<std::size_t>(std::countr_zero(bits));
+      if (const LanguageSupport* best = best_support(f, records, row, vo::langs::kCatalogue[row].code))
+        f.support_keys[row] = support_key(*best);
+    }
     f.style_count = claims.size();
     f.max_claims = 1;
     for (const auto& [style_key, digests] : claims) f.max_claims = std::max(f.max_claims, digests.size());
@@ -267,14 +293,7 @@ const LanguageSupport* support_at(const Family& family, std::span<const FaceReco
                                   std::string_view code) {
   // `languages` holds exactly the catalogue codes some Unicode face supports.
   if (row != SIZE_MAX && !family.languages.contains_index(row)) return nullptr;
-  const LanguageSupport* best = nullptr;
-  for (std::size_t r : family.faces) {
-    if (r >= records.size() || !records[r].cmap_kind.is_unicode()) continue;
-    const LanguageSupport* l = face_entry(records[r], row, code);
-    if (!l || l->grade == Grade::None) continue;
-    if (!best || better(*l, *best)) best = l;
-  }
-  return best;
+  return best_support(family, records, row, code);
 }
 
 }  // namespace
@@ -360,11 +379,14 @@ std::vector<LanguageSection> language_sections(std::span<const Family> families,
     bool any = false;
     for (std::uint32_t bits = family.languages.bits(); bits != 0; bits &= bits - 1) {
       const auto row = static_cast<std::size_t>(std::countr_zero(bits));
-      const LanguageSupport* s = support_at(family, records, row, vo::langs::kCatalogue[row].code);
-      if (!s) continue;
+      std::uint32_t key = Family::kNoSupport;
+      if (family.support_keys.size() == vo::langs::kLanguageCount) {
+        key = family.support_keys[row];
+      } else if (const LanguageSupport* s = support_at(family, records, row, vo::langs::kCatalogue[row].code)) {
+        key = support_key(*s);
+      }
+      if (key == Family::kNoSupport) continue;
       any = true;
-      const auto missing = static_cast<std::uint32_t>(std::min<std::size_t>(s->missing.size(), 0x7FFFFFFF));
-      const std::uint32_t key = (s->grade == Grade::Full ? 0u : 0x80000000u) | missing;
       auto& list = members[row];
       mixed[row] = mixed[row] || (!list.empty() && list.front().key != key);
       list.push_back({key, f});

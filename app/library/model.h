@@ -51,6 +51,11 @@ struct Family {
   std::size_t style_count = 0;
   std::size_t max_claims = 1;  // most different files claiming one style
   LanguageSet languages;       // supported (Full or Partial) by a Unicode face
+  // Per catalogue language, the sort key of its best face's support (not Full first, then
+  // missing characters), or kNoSupport; measured by families() so that grouping the grid by
+  // language need not visit every face again. Empty when not measured.
+  std::vector<std::uint32_t> support_keys;
+  static constexpr std::uint32_t kNoSupport = 0xFFFFFFFF;
 };
 
 struct LanguageSection {
