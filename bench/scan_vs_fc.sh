@@ -4,7 +4,8 @@
 #      fonts plus COPIES copies of them (VOFONT_FONT_DIRS; default 7, about 2,800 faces on a
 #      Debian system with the packages of scripts/setup);
 #   2. warm `vofont --scan` against `fc-list : family style lang` (fontconfig answering from
-#      its own cache);
+#      its own cache), fontconfig given the same folders as the scan (its system folders plus
+#      the copies) and a warm cache of its own;
 #   3. `vofont --index-fonts DIR` against `fc-scan DIR`, and against reading and hashing every
 #      font file of DIR on all cores (the floor for any indexer that reads every byte).
 #
@@ -47,10 +48,27 @@ SH
 echo "== 1. warm --scan (A) vs cold --scan (B)"
 farm-bench -n "$RUNS" --timeout 1200 --vs "sh $tmp/cold.sh" -- "$VOFONT" --scan
 
-echo "== 2. warm --scan (A) vs fc-list : family style lang (B)"
+echo "== 2. warm --scan (A) vs fc-list : family style lang over the same folders (B)"
+# Without this fontconfig would list the system folders only, not the copies the scan reads.
+cat >"$tmp/fonts.conf" <<XML
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <dir>/usr/local/share/fonts</dir>
+  <dir prefix="xdg">fonts</dir>
+  <dir>~/.fonts</dir>
+  <dir>$tmp/copy</dir>
+  <cachedir>$tmp/fc-cache</cachedir>
+</fontconfig>
+XML
+export FONTCONFIG_FILE=$tmp/fonts.conf
+fc-cache >/dev/null 2>&1 || true
+echo "fontconfig over the same folders: $(fc-list : file | wc -l) faces"
 "$VOFONT" --scan >/dev/null
 fc-list : family style lang >/dev/null
 farm-bench -n "$RUNS" --timeout 600 --vs "fc-list : family style lang" -- "$VOFONT" --scan
+unset FONTCONFIG_FILE
 
 echo "== 3. --index-fonts $ROOT (A) vs fc-scan $ROOT (B)"
 farm-bench -n "$RUNS" --timeout 1200 --vs "fc-scan $ROOT" -- "$VOFONT" --index-fonts "$ROOT"
