@@ -31,8 +31,7 @@ void add_warnings(Json& list, const std::optional<std::string>& warning) {
 
 // The families as the window groups them; with a query, those it finds, in its order.
 Json family_list(std::vector<FaceRecord> faces, const std::optional<std::string>& query) {
-  Library lib;
-  lib.replace_faces(std::move(faces));
+  Library lib = query ? build_library(std::move(faces)) : build_families(std::move(faces));
   std::vector<std::size_t> order;
   if (query) {
     order = family_search(lib.search_index, *query, lib.faces.size(), lib.families);

@@ -75,6 +75,8 @@ struct Library {
 // A library built from a face list (sorted, searchable, in families): the whole work of
 // replace_faces, on any thread.
 Library build_library(std::vector<FaceRecord> faces);
+// The same without the search index, for a caller that lists the families and never searches.
+Library build_families(std::vector<FaceRecord> faces);
 
 struct RowModel {
   std::vector<Row> rows;
