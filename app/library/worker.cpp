@@ -1,6 +1,5 @@
 #include "library/worker.h"
 
-#include <dirent.h>
 #include <pthread.h>
 #include <sys/stat.h>
 
@@ -44,18 +43,6 @@ bool is_within(const fs::path& path, const fs::path& root) {
     if (p == path.end() || *p != *r) return false;
   }
   return true;
-}
-
-bool is_font_extension(const fs::path& path) {
-  const std::string ext = path.extension().native();
-  if (ext.size() < 2 || ext.size() > 16 || !vo::base::is_valid_utf8(ext)) return false;
-  std::string lower;
-  for (char c : ext.substr(1)) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-  }
-  return lower == "ttf" || lower == "otf" || lower == "ttc" || lower == "otc" || lower == "woff" ||
-         lower == "woff2";
 }
 
 std::optional<fs::path> home_folder() {
@@ -110,81 +97,6 @@ std::vector<CachedFile*> merged(CacheFiles& a, CacheFiles& b) {
     else out.push_back(&(j++)->second);
   }
   return out;
-}
-
-// The walk's bookkeeping; the limit flag stays set once raised.
-struct Walk {
-  Clock::time_point start;
-  std::uint64_t folders_read = 0;
-  std::uint64_t entries = 0;
-  std::uint64_t path_memory = 0;
-  std::uint64_t skipped = 0;
-  bool limit = false;
-  std::set<fs::path, vo::base::PathLess> files;
-
-  bool out_of_time() const { return Clock::now() - start >= kScanTimeLimit; }
-};
-
-void walk_roots(const std::vector<fs::path>& roots, Walk& w) {
-  std::vector<std::pair<fs::path, std::uint32_t>> stack;
-  for (const auto& r : roots) stack.emplace_back(r, 0);
-  while (!stack.empty()) {
-    if (w.folders_read > kMaxFoldersRead || w.out_of_time()) {
-      w.limit = true;
-      return;
-    }
-    auto [folder, depth] = std::move(stack.back());
-    stack.pop_back();
-    ++w.folders_read;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-      ++w.skipped;
-      continue;
-    }
-    struct Closer {
-      DIR* d;
-      ~Closer() { ::closedir(d); }
-    } closer{dir};
-    while (true) {
-      errno = 0;
-      const dirent* ent = ::readdir(dir);
-      if (ent == nullptr) break;
-      const std::string_view name(ent->d_name);
-      if (name == "." || name == "..") continue;
-      ++w.entries;
-      if (w.entries > kMaxEntriesExamined || w.files.size() >= kMaxFontFiles || w.out_of_time()) {
-        w.limit = true;
-        return;
-      }
-      fs::path path = folder / name;
-      // The entry's type from the folder listing where the file system gives it: a font file's
-      // own metadata is read once, later, for its stamp.
-      bool is_dir = ent->d_type == DT_DIR;
-      bool is_file = ent->d_type == DT_REG;
-      if (ent->d_type == DT_UNKNOWN) {
-        struct stat sb{};
-        if (::lstat(path.c_str(), &sb) != 0) continue;
-        is_dir = S_ISDIR(sb.st_mode);
-        is_file = S_ISREG(sb.st_mode);
-      }
-      if (!is_dir && !is_file) continue;  // links, devices, sockets
-      w.path_memory += 4 * static_cast<std::uint64_t>(path.native().size());
-      if (w.path_memory > kMaxPathMemory) {
-        w.limit = true;
-        break;  // abandon the rest of this folder
-      }
-      if (is_dir) {
-        if (depth >= kMaxFolderDepth || stack.size() + w.folders_read + 1 > kMaxFoldersRead) {
-          ++w.skipped;
-          w.limit = true;
-        } else {
-          stack.emplace_back(std::move(path), depth + 1);
-        }
-      } else if (is_font_extension(path)) {
-        w.files.insert(std::move(path));
-      }
-    }
-  }
 }
 
 // A changed or new file as the cache will hold it: parsed, its cut missing lists completed,
@@ -413,13 +325,20 @@ void Scan::run() {
   }
 
   // 5. Start of the scan.
-  Walk w;
-  w.start = Clock::now();
+  const auto walk_start = Clock::now();
+  auto out_of_time = [walk_start] { return Clock::now() - walk_start >= kScanTimeLimit; };
+  vo::fontindex::FolderWalk w;
+  w.max_folders = kMaxFoldersRead;
+  w.max_depth = kMaxFolderDepth;
+  w.max_entries = kMaxEntriesExamined;
+  w.max_files = kMaxFontFiles;
+  w.max_path_memory = kMaxPathMemory;
+  w.out_of_time = out_of_time;
   w.skipped = roots.rejected;
   if (!send_progress(0, 0, roots.rejected)) return;
 
   // 6. Walk.
-  walk_roots(roots.folders, w);
+  vo::fontindex::walk_font_folders(roots.folders, w);
 
   // 7. Files.
   const std::uint64_t total = w.files.size();
@@ -433,9 +352,7 @@ void Scan::run() {
   std::uint64_t cache_nodes = vo::fontcache::kCacheFrameNodes;
   std::uint64_t cache_names = 0;
   std::uint64_t done = 0;
-  std::vector<fs::path> files;
-  files.reserve(w.files.size());
-  while (!w.files.empty()) files.push_back(std::move(w.files.extract(w.files.begin()).value()));
+  const std::vector<fs::path> files = std::move(w.files);
   // The files and the old cache are both in path order: one walk pairs them.
   std::vector<CacheFiles::iterator> cached(files.size(), old.end());
   std::vector<std::optional<Stamp>> cached_stamps;
@@ -454,7 +371,7 @@ void Scan::run() {
   }
   ParsePool pool(files, std::move(cached_stamps), std::move(known_stamps), limits, config_.parse_threads);
   for (const fs::path& path : files) {
-    if (w.out_of_time()) {
+    if (out_of_time()) {
       w.skipped += total - done;
       w.limit = true;
       break;

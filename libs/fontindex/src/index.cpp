@@ -1,7 +1,9 @@
 #include "vo/fontindex/index.h"
 #include "try.h"
 
+#include <dirent.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,22 +12,13 @@
 #include <string>
 
 #include "vo/base/file.h"
+#include "vo/base/path.h"
 
 namespace vo::fontindex {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool font_extension(const fs::path& p) {
-  std::string ext = p.extension().string();
-  if (ext.empty()) return false;
-  ext.erase(0, 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == "ttf" || ext == "otf" || ext == "ttc" || ext == "otc" || ext == "woff" ||
-         ext == "woff2";
-}
 
 // Incremental SHA-256; `ok` is false when OpenSSL could not set it up.
 class Hasher {
@@ -88,6 +81,94 @@ Sha256 sha256(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+bool has_font_extension(const fs::path& path) {
+  const std::string ext = path.extension().native();
+  if (ext.size() < 2 || ext.size() > 6) return false;
+  std::string lower;
+  for (char c : std::string_view(ext).substr(1)) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  return lower == "ttf" || lower == "otf" || lower == "ttc" || lower == "otc" || lower == "woff" ||
+         lower == "woff2";
+}
+
+void walk_font_folders(std::span<const fs::path> roots, FolderWalk& w) {
+  auto out_of_time = [&] { return w.out_of_time && w.out_of_time(); };
+  std::vector<std::pair<fs::path, std::uint32_t>> stack;
+  for (auto r = roots.rbegin(); r != roots.rend(); ++r) stack.emplace_back(*r, 0);
+  auto done = [&] {
+    std::sort(w.files.begin(), w.files.end(),
+              [](const fs::path& a, const fs::path& b) { return vo::base::compare_paths(a, b) < 0; });
+  };
+  while (!stack.empty()) {
+    if (w.folders_read > w.max_folders || out_of_time()) {
+      w.limit = true;
+      return done();
+    }
+    auto [folder, depth] = std::move(stack.back());
+    stack.pop_back();
+    ++w.folders_read;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+      if (w.strict) {
+        w.error = std::strerror(errno);
+        return done();
+      }
+      ++w.skipped;
+      continue;
+    }
+    struct Closer {
+      DIR* d;
+      ~Closer() { ::closedir(d); }
+    } closer{dir};
+    while (true) {
+      errno = 0;
+      const dirent* ent = ::readdir(dir);
+      if (ent == nullptr) {
+        if (errno != 0 && w.strict) {
+          w.error = std::strerror(errno);
+          return done();
+        }
+        break;
+      }
+      const std::string_view name(ent->d_name);
+      if (name == "." || name == "..") continue;
+      ++w.entries;
+      if (w.entries > w.max_entries || w.files.size() >= w.max_files || out_of_time()) {
+        w.limit = true;
+        return done();
+      }
+      fs::path path = folder / name;
+      // The type from the folder listing where the file system gives it: a font file's own
+      // metadata is read once, later, by whoever reads the file.
+      bool is_dir = ent->d_type == DT_DIR;
+      bool is_file = ent->d_type == DT_REG;
+      if (ent->d_type == DT_UNKNOWN) {
+        struct stat sb{};
+        if (::lstat(path.c_str(), &sb) != 0) continue;  // vanished: nothing to index
+        is_dir = S_ISDIR(sb.st_mode);
+        is_file = S_ISREG(sb.st_mode);
+      }
+      if (!is_dir && !is_file) continue;  // links, devices, sockets
+      w.path_memory += 4 * static_cast<std::uint64_t>(path.native().size());
+      if (w.path_memory > w.max_path_memory) {
+        w.limit = true;
+        break;  // abandon the rest of this folder
+      }
+      if (is_dir) {
+        if (!w.recursive) continue;
+        if (depth >= w.max_depth || stack.size() + w.folders_read + 1 > w.max_folders) {
+          ++w.skipped;
+          w.limit = true;
+        } else {
+          stack.emplace_back(std::move(path), depth + 1);
+        }
+      } else if (has_font_extension(path)) {
+        w.files.push_back(std::move(path));
+      }
+    }
+  }
+  done();
+}
+
 Result<std::vector<fs::path>> font_paths(const fs::path& root, bool recursive) {
   std::error_code ec;
   const auto root_status = fs::symlink_status(root, ec);
@@ -96,38 +177,12 @@ Result<std::vector<fs::path>> font_paths(const fs::path& root, bool recursive) {
     return std::unexpected(Error::io(std::strerror(ENOENT)));
   if (root_status.type() != fs::file_type::directory)
     return std::unexpected(Error::invalid_index("scan root must be an ordinary directory"));
-
-  std::vector<fs::path> kept;
-  std::vector<fs::path> stack{root};
-  while (!stack.empty()) {
-    const fs::path dir = std::move(stack.back());
-    stack.pop_back();
-    std::vector<fs::directory_entry> entries;
-    fs::directory_iterator it(dir, ec);
-    if (ec) return std::unexpected(Error::io(ec.message()));
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-      if (ec) break;
-      entries.push_back(*it);
-    }
-    if (ec) return std::unexpected(Error::io(ec.message()));
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path() < b.path(); });
-    for (const auto& entry : entries) {
-      const auto status = entry.symlink_status(ec);
-      if (ec) {
-        ec.clear();
-        continue;  // vanished or unreadable entry: nothing to index
-      }
-      if (status.type() == fs::file_type::symlink) continue;
-      if (status.type() == fs::file_type::directory) {
-        if (recursive) stack.push_back(entry.path());
-      } else if (status.type() == fs::file_type::regular && font_extension(entry.path())) {
-        kept.push_back(entry.path());
-      }
-    }
-  }
-  std::sort(kept.begin(), kept.end());
-  return kept;
+  FolderWalk walk;
+  walk.recursive = recursive;
+  walk.strict = true;
+  walk_font_folders(std::span<const fs::path>(&root, 1), walk);
+  if (walk.error) return std::unexpected(Error::io(*walk.error));
+  return std::move(walk.files);
 }
 
 }  // namespace vo::fontindex
