@@ -113,10 +113,18 @@ TEST_F(File, ReadUpToHandsOverEveryChunkAndTheSizeMet) {
   std::string endless;
   ASSERT_TRUE(vo::base::read_up_to("/dev/zero", 100, endless));
   EXPECT_EQ(endless.size(), 101u);
+  // The step that failed: the open of a missing file, the read of a folder.
+  using Step = vo::base::ReadError::Step;
   auto missing = vo::base::read_up_to(root_ / "missing", 100, endless);
   ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().step, Step::Open);
   EXPECT_EQ(missing.error().io.kind, vo::base::IoError::Kind::NotFound);
   EXPECT_FALSE(missing.error().reported);
+  EXPECT_EQ(over.error().step, Step::Metadata);
+  auto folder = vo::base::read_up_to(root_, 1 << 20, endless);
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().step, Step::Read);
+  EXPECT_EQ(folder.error().io.message, "Is a directory");
 }
 
 TEST_F(File, CreateNewReservesAName) {

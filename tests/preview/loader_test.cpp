@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <thread>
 
@@ -95,6 +97,10 @@ TEST(CheckedRead, Outcomes) {
   FaceId wrong_index = rec.id;
   wrong_index.index = 3;
 
+  // A pipe in a font's place must not stall the worker: it reads as an empty file.
+  const fs::path pipe = dir.path / "pipe.ttf";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
   struct Case {
     const char* name;
     fs::path path;
@@ -113,6 +119,8 @@ TEST(CheckedRead, Outcomes) {
        "Font file changed after indexing; rescan the library", 2},
       {"face index not in the file", file, wrong_index, false, "Selected face is missing from this file", 2},
       {"missing file", dir.path / "gone.ttf", rec.id, false, "Cannot read font file: ", 2},
+      {"folder in the file's place", dir.path, rec.id, false, "Cannot read font bytes: Is a directory", 2},
+      {"pipe in the file's place", pipe, rec.id, false, "Font file changed after indexing; rescan the library", 2},
   };
   for (const auto& c : cases) {
     const PreviewData d = read_preview_data_checked(c.path, c.id, c.glyph_page);

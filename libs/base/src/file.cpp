@@ -68,15 +68,18 @@ template <class Buffer>
 std::expected<void, ReadError> read_up_to(const fs::path& path, std::uint64_t limit, Buffer& out,
                                           const ChunkFn& on_chunk) {
   out.clear();
-  auto os_error = [](int err) { return std::unexpected(ReadError{IoError::from_errno(err), {}}); };
+  using Step = ReadError::Step;
+  auto os_error = [](Step step, int err) {
+    return std::unexpected(ReadError{step, IoError::from_errno(err), {}});
+  };
   // Non-blocking open so that a FIFO in a file's place cannot stall the caller.
   Fd fd(open_retry(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.ok()) return os_error(errno);
+  if (!fd.ok()) return os_error(Step::Open, errno);
   struct stat st{};
-  if (::fstat(fd.get(), &st) != 0) return os_error(errno);
+  if (::fstat(fd.get(), &st) != 0) return os_error(Step::Metadata, errno);
   const auto reported = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
   if (reported > limit)
-    return std::unexpected(ReadError{fixed(IoError::Kind::InvalidData, kTooLarge), reported});
+    return std::unexpected(ReadError{Step::Metadata, fixed(IoError::Kind::InvalidData, kTooLarge), reported});
 
   // One byte beyond the limit tells a file that grew since it was measured.
   const std::uint64_t cap = limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1;
@@ -97,7 +100,7 @@ std::expected<void, ReadError> read_up_to(const fs::path& path, std::uint64_t li
       out.resize(got);
       if (errno == EINTR) continue;
       if (errno == EAGAIN) break;  // an empty pipe: nothing more to read
-      return os_error(errno);
+      return os_error(Step::Read, errno);
     }
     out.resize(got + static_cast<std::size_t>(n));
     if (n == 0) break;

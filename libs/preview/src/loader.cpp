@@ -4,14 +4,12 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "vo/base/file.h"
 #include "vo/data/embedded.h"
 #include "vo/dialogs/add_arabic_font.h"
 #include "vo/fontindex/index.h"
@@ -22,8 +20,6 @@ namespace vo::preview {
 namespace {
 
 PreviewFailure fail(std::string text) { return PreviewFailure{std::move(text)}; }
-
-std::string errno_text(int e) { return std::generic_category().message(e); }
 
 // The face opens with FreeType at its index.
 bool renderer_opens(const std::vector<std::uint8_t>& bytes, std::uint32_t index) {
@@ -41,24 +37,19 @@ bool renderer_opens(const std::vector<std::uint8_t>& bytes, std::uint32_t index)
 
 PreviewData read_preview_data_checked(const std::filesystem::path& path, const FaceId& id, bool glyph_page,
                                       const fontindex::Limits& limits) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("Cannot read font file: " + errno_text(errno));
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return fail("Cannot read font metadata: " + ec.message());
-  if (size > kMaxPreviewFileBytes) return fail("Font exceeds the 32 MiB preview limit");
-  // One byte past the limit tells a file that grew since its size was read.
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + 1);
-  std::size_t got = 0;
-  while (got < kMaxPreviewFileBytes + 1) {
-    if (got == bytes.size()) bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxPreviewFileBytes + 1));
-    in.read(reinterpret_cast<char*>(bytes.data() + got), static_cast<std::streamsize>(bytes.size() - got));
-    got += static_cast<std::size_t>(in.gcount());
-    if (in.eof()) break;
-    if (in.fail()) return fail("Cannot read font bytes: " + errno_text(errno));
+  std::vector<std::uint8_t> bytes;
+  if (auto read = base::read_up_to(path, kMaxPreviewFileBytes, bytes); !read) {
+    const base::ReadError& e = read.error();
+    if (e.reported) return fail("Font exceeds the 32 MiB preview limit");
+    switch (e.step) {
+      case base::ReadError::Step::Open: return fail("Cannot read font file: " + e.io.message);
+      case base::ReadError::Step::Metadata: return fail("Cannot read font metadata: " + e.io.message);
+      case base::ReadError::Step::Read: break;
+    }
+    return fail("Cannot read font bytes: " + e.io.message);
   }
-  if (got > kMaxPreviewFileBytes) return fail("Font exceeds the 32 MiB preview limit");
-  bytes.resize(got);
+  // One byte past the limit tells a file that grew since its size was read.
+  if (bytes.size() > kMaxPreviewFileBytes) return fail("Font exceeds the 32 MiB preview limit");
   if (fontindex::sha256(bytes) != id.sha256) return fail("Font file changed after indexing; rescan the library");
   auto records = fontindex::parse_font(bytes, path, limits);
   if (!records) return fail("Font validation failed: " + records.error().message());

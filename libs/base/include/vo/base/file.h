@@ -31,9 +31,11 @@ inline constexpr const char* kTooLarge = "File exceeds its storage limit";
 inline constexpr const char* kNotUtf8 = "stream did not contain valid UTF-8";
 inline constexpr const char* kBadFilename = "Invalid data filename";
 
-// A bounded read that stopped: the system's error, or a file whose reported size is above
-// the limit (then `io` is InvalidData with kTooLarge and `reported` holds the size).
+// A bounded read that stopped: the system's error at one step, or a file whose reported size
+// is above the limit (then `io` is InvalidData with kTooLarge and `reported` holds the size).
 struct ReadError {
+  enum class Step : std::uint8_t { Open, Metadata, Read };
+  Step step = Step::Open;
   IoError io;
   std::optional<std::uint64_t> reported;
 };
