@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "library/storage.h"
+#include "vo/base/file.h"
 #include "vo/base/path.h"
 #include "vo/base/utf8.h"
 #include "vo/fontindex/cmap.h"
@@ -43,12 +44,6 @@ bool is_within(const fs::path& path, const fs::path& root) {
     if (p == path.end() || *p != *r) return false;
   }
   return true;
-}
-
-std::optional<fs::path> home_folder() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return std::nullopt;
-  return fs::path(home);
 }
 
 SkipReason reason_for(const CachedFile& entry, std::uint64_t max_file_bytes) {
@@ -482,14 +477,11 @@ const char* event_name(const ScanEvent& event) {
 
 std::vector<fs::path> default_font_roots() {
   std::vector<fs::path> roots = {"/System/Library/Fonts", "/Library/Fonts"};
-  const auto home = home_folder();
+  const auto home = vo::base::home_dir();
   if (home) roots.push_back(*home / "Library" / "Fonts");
   roots.emplace_back("/usr/share/fonts");
   roots.emplace_back("/usr/local/share/fonts");
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
-    roots.push_back(fs::path(xdg) / "fonts");
-  else if (home)
-    roots.push_back(*home / ".local" / "share" / "fonts");
+  if (const auto data = vo::base::local_data_dir()) roots.push_back(*data / "fonts");
   if (home) roots.push_back(*home / ".fonts");
   return roots;
 }
