@@ -108,11 +108,14 @@ bool windows_still_appearing() {
 
 }  // namespace
 
-// Input as GLFW reported it, replayed to ImGui frame by frame. ImGui sees buttons and keys as
-// state, so a press and release that arrive between two frames would cancel out: each frame
-// takes at most one change of each button and key, and the rest waits for the next frames.
+// Input as GLFW reported it, replayed to ImGui frame by frame. ImGui sees buttons, keys and the
+// pointer as state, so a press and release that arrive between two frames would cancel out, and
+// a drag pressed, moved and released between two frames would never be seen moving: each frame
+// takes at most one change of each button and key, a pointer moved with a button held waits
+// for the frame after a button change (and a button change for the frame after such a move),
+// and the rest waits for the next frames.
 struct InputEvent {
-  enum class Kind : std::uint8_t { Button, Key, Char, Scroll };
+  enum class Kind : std::uint8_t { Button, Key, Char, Scroll, Motion };
   Kind kind = Kind::Button;
   int code = 0;  // button, key or code point
   int action = 0;
@@ -150,6 +153,11 @@ class WindowShell {
   std::array<bool, ImGuiMouseButton_COUNT> buttons_down_{};
   std::array<bool, 512> keys_down_{};
   std::optional<Vec2> event_pos_;  // of the last button or wheel event handed over this frame
+  std::optional<Vec2> motion_pos_; // of the last pointer motion handed over this frame
+  // Where the pointer was at the last event GLFW reported. Asking GLFW for the position when a
+  // button event arrives would give where the pointer is by then (X11 asks the server), which
+  // for a quick drag is already its end.
+  double cursor_x_ = 0, cursor_y_ = 0;
   bool input_left_ = false;        // the queue still holds input for the next frames
   std::uint64_t last_hash_ = 0;    // of the last frame's draw data
   bool font_texture_made_ = false;
@@ -171,7 +179,8 @@ void WindowShell::set_icon() {
 }
 
 void WindowShell::push_event(InputEvent e) {
-  glfwGetCursorPos(window_, &e.x, &e.y);
+  e.x = cursor_x_;
+  e.y = cursor_y_;
   events_.push_back(e);
   input_seen_ = true;
 }
@@ -180,6 +189,7 @@ void WindowShell::install_callbacks() {
   // ImGui's backend installs none of its own: buttons, keys, characters and the wheel go
   // through the queue; focus and pointer presence are handed on.
   glfwSetWindowUserPointer(window_, this);
+  glfwGetCursorPos(window_, &cursor_x_, &cursor_y_);
   glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int, int action, int mods) {
     self(w)->push_event({.kind = InputEvent::Kind::Key, .code = key, .action = action, .mods = mods});
   });
@@ -192,10 +202,16 @@ void WindowShell::install_callbacks() {
   glfwSetScrollCallback(window_, [](GLFWwindow* w, double dx, double dy) {
     self(w)->push_event({.kind = InputEvent::Kind::Scroll, .dx = dx, .dy = dy});
   });
-  glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double, double) { self(w)->input_seen_ = true; });
+  glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double x, double y) {
+    WindowShell* s = self(w);
+    s->cursor_x_ = x;
+    s->cursor_y_ = y;
+    s->push_event({.kind = InputEvent::Kind::Motion});
+  });
   glfwSetCursorEnterCallback(window_, [](GLFWwindow* w, int entered) {
     WindowShell* s = self(w);
     s->input_seen_ = true;
+    if (entered) glfwGetCursorPos(w, &s->cursor_x_, &s->cursor_y_);
     if (s->backends_ready_) ImGui_ImplGlfw_CursorEnterCallback(w, entered);
   });
   glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int focused) {
@@ -275,7 +291,11 @@ bool WindowShell::feed_input() {
   std::array<bool, 512> key_changed{};
   bool typed = false;        // characters handed over this frame
   bool ordered_key = false;  // editing or navigation keys handed over this frame
+  bool button_change = false;  // some button pressed or released this frame
+  bool held_motion = false;    // the pointer moved with a button held this frame
+  auto held = [this] { return std::find(buttons_down_.begin(), buttons_down_.end(), true) != buttons_down_.end(); };
   event_pos_.reset();
+  motion_pos_.reset();
   while (!events_.empty()) {
     const InputEvent& e = events_.front();
     switch (e.kind) {
@@ -284,13 +304,24 @@ bool WindowShell::feed_input() {
         const auto b = static_cast<std::size_t>(e.code);
         const bool down = e.action == GLFW_PRESS;
         if (down != buttons_down_[b]) {
-          if (button_changed[b]) return true;
+          if (button_changed[b] || held_motion) return true;
           button_changed[b] = true;
+          button_change = true;
           buttons_down_[b] = down;
         }
         event_pos_ = Vec2{static_cast<float>(e.x), static_cast<float>(e.y)};
+        motion_pos_.reset();
         break;
       }
+      case InputEvent::Kind::Motion:
+        if (held()) {
+          if (button_change) return true;
+          held_motion = true;
+          event_pos_ = Vec2{static_cast<float>(e.x), static_cast<float>(e.y)};
+        } else {
+          motion_pos_ = Vec2{static_cast<float>(e.x), static_cast<float>(e.y)};
+        }
+        break;
       case InputEvent::Kind::Key: {
         if (e.code < 0 || e.code >= static_cast<int>(keys_down_.size())) break;
         const auto k = static_cast<std::size_t>(e.code);
@@ -323,6 +354,7 @@ bool WindowShell::feed_input() {
         io.MouseWheelH += static_cast<float>(e.dx);
         io.MouseWheel += static_cast<float>(e.dy);
         event_pos_ = Vec2{static_cast<float>(e.x), static_cast<float>(e.y)};
+        motion_pos_.reset();
         break;
     }
     events_.pop_front();
@@ -368,9 +400,15 @@ bool WindowShell::frame() {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
+  const bool pointer_known = io.MousePos.x > -FLT_MAX;  // over the window, or the window has focus
   input_left_ = feed_input();
-  // A button or the wheel acts where the pointer was when it happened.
-  if (event_pos_) io.MousePos = *event_pos_;
+  // A button or the wheel acts where the pointer was when it happened, and a drag shows where
+  // the pointer was when the frame's part of the input ends. A pointer merely moving over the
+  // window is shown where the queue has got to, if the backend sees the pointer at all.
+  if (motion_pos_ && pointer_known)
+    io.MousePos = *motion_pos_;
+  else if (event_pos_)
+    io.MousePos = *event_pos_;
   for (std::size_t b = 0; b < buttons_down_.size(); ++b) io.MouseDown[b] = buttons_down_[b];
   for (std::size_t k = 0; k < keys_down_.size(); ++k) io.KeysDown[k] = keys_down_[k];
   io.KeyCtrl = keys_down_[GLFW_KEY_LEFT_CONTROL] || keys_down_[GLFW_KEY_RIGHT_CONTROL];
