@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "test_fonts.h"
@@ -135,6 +136,65 @@ TEST(Paint, FullAtlasIsEmptiedAtTheNextFrame) {
   // A glyph larger than a whole page is skipped, never drawn wrongly.
   EXPECT_EQ(quads("W", 3000.0f), 0);
   EXPECT_EQ(quads("W", 100.0f), 1);
+}
+
+// The pixels of the atlas page under each quad of a painted range.
+std::vector<std::vector<std::uint8_t>> quad_pixels(const Context::VertexRange& r, const Image& page) {
+  std::vector<std::vector<std::uint8_t>> out;
+  for (int i = r.begin; i + 3 < r.end; i += 4) {
+    const ImVec2 a = r.list->VtxBuffer[i].uv, b = r.list->VtxBuffer[i + 2].uv;
+    const int x0 = static_cast<int>(std::lround(a.x * page.width)), y0 = static_cast<int>(std::lround(a.y * page.height));
+    const int x1 = static_cast<int>(std::lround(b.x * page.width)), y1 = static_cast<int>(std::lround(b.y * page.height));
+    std::vector<std::uint8_t> px;
+    for (int y = y0; y < y1; ++y)
+      px.insert(px.end(), page.rgba.begin() + (static_cast<std::ptrdiff_t>(y) * page.width + x0) * 4,
+                page.rgba.begin() + (static_cast<std::ptrdiff_t>(y) * page.width + x1) * 4);
+    out.push_back(std::move(px));
+  }
+  return out;
+}
+
+TEST(Paint, TrimmedAtlasKeepsWhatTheLastFrameDrew) {
+  const std::string small = "Hig \u0628\u0628\u0629";
+  auto paint = [](Context& ctx, std::string_view text, float size, std::vector<std::vector<std::uint8_t>>* pixels) {
+    int quads = 0;
+    ctx.run_frame([&](Context& c) {
+      auto r = c.paint_galley(ImGui::GetForegroundDrawList(), {0, 0}, *c.layout(text, FontId{size, "mixed"}),
+                              Color::white());
+      quads = (r.end - r.begin) / 4;
+      if (pixels) *pixels = quad_pixels(r, c.atlas_page(c.atlas_page_count() - 1));
+    });
+    return quads;
+  };
+  // The small text alone, in a fresh atlas: its glyphs' pixels.
+  Context fresh;
+  fresh.set_fonts(testing::test_fonts());
+  std::vector<std::vector<std::uint8_t>> expected;
+  const int n = paint(fresh, small, 24.0f, &expected);
+  ASSERT_GE(n, 5);
+
+  Context ctx;
+  ctx.set_fonts(testing::test_fonts());
+  // Large letters fill several pages; then a frame draws only the small text.
+  const std::string letters = "ABCDEFGHKLNOPRSTUVXYZ";
+  ASSERT_EQ(paint(ctx, letters, 500.0f, nullptr), static_cast<int>(letters.size()));
+  const int filled = ctx.atlas_page_count();
+  ASSERT_GE(filled, 3);
+  ASSERT_EQ(paint(ctx, small, 24.0f, nullptr), n);
+  // Trimmed while the large letters are still drawn: every page is needed, nothing changes.
+  ASSERT_EQ(paint(ctx, letters + small, 500.0f, nullptr), static_cast<int>(letters.size()) + n);
+  ctx.trim_glyph_atlas();
+  EXPECT_EQ(ctx.atlas_page_count(), filled);
+  ASSERT_EQ(paint(ctx, small, 24.0f, nullptr), n);
+  ctx.trim_glyph_atlas();
+  EXPECT_EQ(ctx.atlas_page_count(), 1);
+  // Drawn again from the packed page: the same pixels under every quad.
+  std::vector<std::vector<std::uint8_t>> got;
+  ASSERT_EQ(paint(ctx, small, 24.0f, &got), n);
+  EXPECT_EQ(got, expected);
+  // The letters let go of are rasterised again when asked for.
+  EXPECT_EQ(paint(ctx, "AB", 500.0f, nullptr), 2);
+  EXPECT_EQ(ctx.atlas_page_count(), 1);
 }
 
 TEST(Textures, LoadReplaceAndReject) {

@@ -168,7 +168,10 @@ const AtlasGlyph& GlyphAtlas::get(const Face& face, std::uint32_t glyph, float p
   const int size_key = static_cast<int>(std::lround(pixel_size * 64.0f));
   auto key = std::make_tuple(face.serial, glyph, size_key);
   auto it = entries_.find(key);
-  if (it != entries_.end()) return it->second;
+  if (it != entries_.end()) {
+    it->second.used = frame_;
+    return it->second.glyph;
+  }
   AtlasGlyph entry;
   Bitmap bm;
   if (pixel_size > 0 && pixel_size < 4096 && rasterise(face, glyph, size_key / 64.0f, bm) && bm.w > 0 && bm.h > 0) {
@@ -183,7 +186,45 @@ const AtlasGlyph& GlyphAtlas::get(const Face& face, std::uint32_t glyph, float p
     }
     // Not placed: skipped until the full atlas is emptied at the next frame.
   }
-  return entries_.emplace(key, entry).first->second;
+  return entries_.emplace(key, Entry{entry, frame_}).first->second.glyph;
+}
+
+bool GlyphAtlas::trim(std::uint64_t since) {
+  // One page is what any drawn text needs: only whole pages are worth letting go. Glyphs with
+  // nothing to draw are dropped too (asked again, they cost no page).
+  if (pages_.size() <= 1 || full_) return false;
+  std::vector<std::map<Key, Entry>::const_iterator> live;
+  for (auto it = entries_.cbegin(); it != entries_.cend(); ++it)
+    if (it->second.used >= since && it->second.glyph.page >= 0) live.push_back(it);
+  // Not worth copying pixels when the live glyphs would fill nearly as many pages again.
+  std::size_t area = 0;
+  for (const auto& it : live)
+    area += static_cast<std::size_t>(it->second.glyph.w + kPadding) * (it->second.glyph.h + kPadding);
+  if (area > (pages_.size() - 1) * static_cast<std::size_t>(side_) * side_ * 3 / 4) return false;
+  // Tallest first: the shelves waste less.
+  std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
+    return a->second.glyph.h > b->second.glyph.h;
+  });
+  GlyphAtlas packed(side_);
+  for (const auto& it : live) {
+    Entry e = it->second;
+    const AtlasGlyph& g = it->second.glyph;
+    int page = 0, x = 0, y = 0;
+    if (!packed.place(g.w, g.h, page, x, y) || packed.pages_.size() >= pages_.size()) return false;
+    const AtlasPage& from = pages_[static_cast<std::size_t>(g.page)];
+    AtlasPage& to = packed.pages_[static_cast<std::size_t>(page)];
+    for (int row = 0; row < g.h; ++row)
+      std::copy_n(&from.rgba[(static_cast<std::size_t>(g.y + row) * from.side + g.x) * 4], g.w * 4,
+                  &to.rgba[(static_cast<std::size_t>(y + row) * to.side + x) * 4]);
+    e.glyph.page = page;
+    e.glyph.x = x;
+    e.glyph.y = y;
+    packed.entries_.emplace(it->first, e);
+  }
+  pages_ = std::move(packed.pages_);
+  entries_ = std::move(packed.entries_);
+  full_ = false;
+  return true;
 }
 
 }  // namespace vo::gui::detail

@@ -298,6 +298,15 @@ Context::VertexRange Context::paint_galley(ImDrawList* list, Vec2 pos, const Gal
   return range;
 }
 
+void Context::trim_glyph_atlas() {
+  Impl& im = *impl_;
+  std::vector<unsigned> textures;
+  for (const auto& p : im.atlas.pages())
+    if (p.texture) textures.push_back(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p.texture)));
+  if (!im.atlas.trim(im.frame)) return;
+  for (unsigned t : textures) im.delete_texture(t);
+}
+
 int Context::atlas_page_count() const { return static_cast<int>(impl_->atlas.pages().size()); }
 
 Image Context::atlas_page(int index) const {
@@ -412,6 +421,7 @@ void Context::begin_frame(RawInput raw) {
       if (p.texture && im.window) im.delete_texture(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p.texture)));
     im.atlas.clear();
   }
+  im.atlas.set_frame(im.frame);
   im.input.screen_size = raw.screen_size;
   im.input.pixels_per_point = raw.pixels_per_point > 0 ? raw.pixels_per_point : 1.0f;
   im.input.keys = std::move(raw.keys);

@@ -97,7 +97,7 @@ class GlyphAtlas {
   // At most 8 pages (128 MiB at 2048 x 2048): beyond that the atlas starts over.
   static constexpr int kMaxPages = 8;
   explicit GlyphAtlas(int page_side) : side_(page_side) {}
-  // Rasterises (once) the glyph at `pixel_size` pixels per em.
+  // Rasterises (once) the glyph at `pixel_size` pixels per em, and marks it used this frame.
   const AtlasGlyph& get(const Face& face, std::uint32_t glyph, float pixel_size);
   std::vector<AtlasPage>& pages() { return pages_; }
   const std::vector<AtlasPage>& pages() const { return pages_; }
@@ -105,13 +105,25 @@ class GlyphAtlas {
   bool full() const { return full_; }
   void clear();
   int page_side() const { return side_; }
+  // The frame that the following get() calls draw.
+  void set_frame(std::uint64_t frame) { frame_ = frame; }
+  // Keeps only the glyphs used since frame `since`, packed anew, when that takes fewer pages
+  // than now; the others are rasterised again when next asked for. Returns whether the pages
+  // were replaced (their textures are then the caller's to free; the new pages have none).
+  bool trim(std::uint64_t since);
 
  private:
+  struct Entry {
+    AtlasGlyph glyph;
+    std::uint64_t used = 0;  // the last frame that drew it
+  };
+  using Key = std::tuple<std::uint64_t, std::uint32_t, int>;
   bool place(int w, int h, int& page, int& x, int& y);
   int side_;
   std::vector<AtlasPage> pages_;
-  std::map<std::tuple<std::uint64_t, std::uint32_t, int>, AtlasGlyph> entries_;
+  std::map<Key, Entry> entries_;
   bool full_ = false;
+  std::uint64_t frame_ = 0;
 };
 
 }  // namespace vo::gui::detail

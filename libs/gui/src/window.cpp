@@ -16,6 +16,10 @@
 #include <cstring>
 #include <deque>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "context_impl.h"
 #include "vo/gui/window.h"
 
@@ -139,6 +143,7 @@ class WindowShell {
   void set_icon();
   void push_event(InputEvent e);
   bool feed_input();
+  void settled();
 
   static WindowShell* self(GLFWwindow* w) { return static_cast<WindowShell*>(glfwGetWindowUserPointer(w)); }
 
@@ -163,6 +168,8 @@ class WindowShell {
   bool font_texture_made_ = false;
   float limits_scale_ = 0.0f;  // screen coordinates per point the size limits were set for
   std::chrono::steady_clock::time_point last_frame_ = std::chrono::steady_clock::now();
+  // When the window, idle since its last frame, lets go of memory (unset: done, or not idle).
+  std::optional<std::chrono::steady_clock::time_point> trim_at_;
 };
 
 void WindowShell::set_icon() {
@@ -457,6 +464,18 @@ bool WindowShell::frame() {
   return changed;
 }
 
+// The window has drawn nothing for a moment: what the last frames left behind is let go of.
+void WindowShell::settled() {
+  ctx_->trim_glyph_atlas();
+#if defined(__GLIBC__)
+  // glibc keeps what the interface and the workers freed (font files read, pages rendered
+  // aside, library lists) resident in its arenas for reuse: after a burst of such work the
+  // idle window would stay that much larger. The trim walks every arena, hence only here.
+  malloc_trim(0);
+#endif
+  app_->settled(*ctx_);
+}
+
 std::expected<void, Error> WindowShell::run(const AppFactory& create) {
   if (auto r = open(); !r) return r;
   app_ = create(*ctx_);
@@ -469,11 +488,16 @@ std::expected<void, Error> WindowShell::run(const AppFactory& create) {
   int settle = kSettleFrames;
   int quiet = 0;
   int quiet_needed = 2;
+  // Memory is let go of once the window has drawn nothing for this long: not between the
+  // frames of a burst of input or of an animation, which would only take it back.
+  constexpr auto kIdleBeforeTrim = std::chrono::seconds(1);
   bool need = true;
   while (!glfwWindowShouldClose(window_)) {
+    auto deadline = repaint.next_deadline();
+    if (trim_at_ && (!deadline || *trim_at_ < *deadline)) deadline = trim_at_;
     if (need) {
       glfwPollEvents();
-    } else if (auto deadline = repaint.next_deadline()) {
+    } else if (deadline) {
       const double secs = std::chrono::duration<double>(*deadline - std::chrono::steady_clock::now()).count();
       if (secs > 0) glfwWaitEventsTimeout(secs);
       else glfwPollEvents();
@@ -493,13 +517,21 @@ std::expected<void, Error> WindowShell::run(const AppFactory& create) {
     }
     need = settle > 0 || due || input_left_ || !ctx_->impl().pending_screenshots.empty() ||
            ctx_->impl().screenshot_requested;
-    if (!need) continue;
+    if (!need) {
+      if (trim_at_ && std::chrono::steady_clock::now() >= *trim_at_) {
+        trim_at_.reset();
+        settled();
+      }
+      continue;
+    }
+    trim_at_.reset();
     const bool changed = frame();
     if (ctx_->close_requested()) break;
     quiet = changed ? 0 : quiet + 1;
     settle = quiet >= quiet_needed ? 0 : std::max(settle - 1, 0);
     // Frames that asked for more work keep the loop awake through the repaint state.
     need = settle > 0 || input_left_ || !ctx_->impl().pending_screenshots.empty();
+    if (!need) trim_at_ = std::chrono::steady_clock::now() + kIdleBeforeTrim;
   }
   return {};
 }

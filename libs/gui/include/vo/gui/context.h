@@ -144,6 +144,10 @@ class Context {
   // The glyph atlas pages (straight-alpha RGBA), for inspection.
   int atlas_page_count() const;
   Image atlas_page(int index) const;
+  // Lets go of the glyph pages that the last frame's glyphs do not need: they are packed anew
+  // when that takes fewer pages, and glyphs not drawn by it are rasterised again when next
+  // drawn. For between frames, once the window has settled (not every frame: it copies pixels).
+  void trim_glyph_atlas();
 
   // ---- textures ---------------------------------------------------------------------------
   // Creates or replaces the texture called `name` from premultiplied RGBA pixels, with

@@ -47,6 +47,10 @@ class App {
  public:
   virtual ~App() = default;
   virtual void update(Context& ctx) = 0;
+  // Called when the window has drawn nothing for a moment after its last frames, once the
+  // shell has let go of what they left behind (glyph pages, memory freed but kept by the
+  // allocator).
+  virtual void settled(Context& /*ctx*/) {}
 };
 
 using AppFactory = std::function<std::unique_ptr<App>(Context&)>;
