@@ -48,6 +48,8 @@ class FontApp : public vo::gui::App {
   FontApp(vo::gui::Context& ctx, Clock::time_point start, ScanStarter starter = {});
 
   void update(vo::gui::Context& ctx) override { draw(ctx); }
+  // When tracing, writes the memory the idle window holds (what the random-input test compares).
+  void settled(vo::gui::Context& ctx) override;
   // One frame: events, shortcuts, panels, windows, notice, diagnostics.
   void draw(vo::gui::Context& ctx);
 

@@ -6,11 +6,16 @@
 // extension to the window with the given title. Clicks land anywhere in the window, more often
 // on the strips where the controls sit, so panels added later are covered without change.
 //
-//   random_input --pid PID [--seconds 60] [--seed N] [--title "Volmek Font"]
+//   random_input --pid PID [--seconds 60] [--seed N] [--title "Volmek Font"] [--close]
+//                [--trace FILE] [--max-rss-growth-mib N] [--max-heap-growth-mib N]
 //
 // Prints the seed first (a failure replays with --seed), then the events sent and the
-// program's resident memory when the input started and after it settled. Fails when the
-// program is gone before the end. Closing the window afterwards is left to the caller
+// program's memory once it had settled after start-up and once it settled after the input:
+// resident, and (with --trace, the program's standard error under VOFONT_TRACE_STARTUP=1) the
+// heap in use that the program reports each time its window goes idle. Fails when the program
+// is gone before the end, or when its memory grew by more than the given margins (resident
+// memory is not compared for a sanitizer build, whose allocator keeps freed memory aside in
+// quarantine: its heap in use is). Closing the window afterwards is left to the caller
 // (--close asks the window to close, as a window manager's close button does).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -18,6 +23,7 @@
 #include <X11/extensions/XTest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +45,9 @@ struct Options {
   bool seed_given = false;
   std::string title = "Volmek Font";
   bool close = false;
+  std::string trace;
+  long max_rss_growth_mib = -1;   // -1: not checked
+  long max_heap_growth_mib = -1;
 };
 
 Window find_window(Display* d, Window w, const std::string& title) {
@@ -70,6 +79,51 @@ bool alive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0; }
 
 void sleep_ms(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The last line the program wrote when its window went idle, from its standard error.
+struct Settled {
+  long heap_kib = -1;
+  bool sanitizer = false;
+  long frame = -1;
+};
+
+Settled last_settled(const std::string& trace) {
+  Settled s;
+  if (trace.empty()) return s;
+  std::ifstream in(trace);
+  std::string line;
+  auto field = [&line](const char* name) {
+    const std::size_t at = line.find(std::string(" ") + name + "=");
+    return at == std::string::npos ? -1L : std::strtol(line.c_str() + at + std::strlen(name) + 2, nullptr, 10);
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind("VOFONT_SETTLED ", 0) != 0) continue;
+    s.heap_kib = field("heap_kib");
+    s.sanitizer = field("sanitizer") == 1;
+    s.frame = field("frame");
+  }
+  return s;
+}
+
+// Waits until the program's resident memory has held still (within 1 MiB for 3 seconds), at
+// least `min_ms` and at most `max_ms`; returns it, with the program's last idle report.
+long settle(long pid, int min_ms, int max_ms, const std::string& trace, Settled& settled) {
+  const auto start = Clock::now();
+  std::vector<long> samples;
+  long rss = resident_kib(pid);
+  while (alive(pid)) {
+    sleep_ms(500);
+    rss = resident_kib(pid);
+    samples.push_back(rss);
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    if (waited >= max_ms) break;
+    if (waited < min_ms || samples.size() < 7) continue;
+    const auto [lo, hi] = std::minmax_element(samples.end() - 7, samples.end());
+    if (*hi - *lo <= 1024) break;
+  }
+  settled = last_settled(trace);
+  return rss;
 }
 
 // Texts typed into the window: Latin, Arabic, digits, bidi controls, emoji, and long ones.
@@ -388,6 +442,14 @@ bool parse(int argc, char** argv, Options& o) {
       o.title = v;
     } else if (a == "--close") {
       o.close = true;
+    } else if (a == "--trace") {
+      const char* v = value();
+      if (!v) return false;
+      o.trace = v;
+    } else if (a == "--max-rss-growth-mib" || a == "--max-heap-growth-mib") {
+      const char* v = value();
+      if (!v) return false;
+      (a == "--max-rss-growth-mib" ? o.max_rss_growth_mib : o.max_heap_growth_mib) = std::strtol(v, nullptr, 10);
     } else {
       return false;
     }
@@ -413,7 +475,9 @@ void ask_to_close(Display* d, Window w) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: random_input --pid PID [--seconds S] [--seed N] [--title T] [--close]\n");
+    std::fprintf(stderr,
+                 "usage: random_input --pid PID [--seconds S] [--seed N] [--title T] [--close] [--trace FILE]\n"
+                 "                    [--max-rss-growth-mib N] [--max-heap-growth-mib N]\n");
     return 2;
   }
   if (!o.seed_given) o.seed = std::random_device{}() ^ static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
@@ -435,8 +499,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "random_input: no window titled \"%s\"\n", o.title.c_str());
     return 1;
   }
-  sleep_ms(2000);  // settled after start-up
-  const long start_kib = resident_kib(o.pid);
+  // Settled after start-up: the library shown, its previews loaded.
+  Settled start_settled;
+  const long start_kib = settle(o.pid, 2000, 30000, o.trace, start_settled);
 
   Driver driver(d, w, o.seed);
   const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
@@ -451,18 +516,36 @@ int main(int argc, char** argv) {
   if (!lost) {
     driver.release_everything();
     driver.restore_size();
-    sleep_ms(5000);  // settled after the input
-    lost = !alive(o.pid);
   }
-  const long end_kib = lost ? -1 : resident_kib(o.pid);
-  std::printf("random_input actions=%ld events=%ld rss_start_kib=%ld rss_end_kib=%ld\n", driver.actions(),
-              driver.events(), start_kib, end_kib);
+  Settled end_settled;
+  const long end_kib = lost ? -1 : settle(o.pid, 5000, 60000, o.trace, end_settled);
+  lost = lost || !alive(o.pid);
+  std::printf("random_input actions=%ld events=%ld rss_start_kib=%ld rss_end_kib=%ld heap_start_kib=%ld "
+              "heap_end_kib=%ld\n",
+              driver.actions(), driver.events(), start_kib, end_kib, start_settled.heap_kib, end_settled.heap_kib);
   if (lost) {
     std::printf("random_input: the program ended during the input (seed=%llu, after %ld actions)\n",
                 static_cast<unsigned long long>(o.seed), driver.actions());
     return 1;
   }
+  bool grew = false;
+  if (o.max_rss_growth_mib >= 0 && !end_settled.sanitizer && end_kib - start_kib > o.max_rss_growth_mib * 1024) {
+    std::printf("random_input: resident memory grew by %ld KiB, more than %ld MiB (seed=%llu)\n", end_kib - start_kib,
+                o.max_rss_growth_mib, static_cast<unsigned long long>(o.seed));
+    grew = true;
+  }
+  if (o.max_heap_growth_mib >= 0) {
+    if (start_settled.heap_kib < 0 || end_settled.frame <= start_settled.frame) {
+      std::printf("random_input: the program reported no idle window before and after the input\n");
+      grew = true;
+    } else if (end_settled.heap_kib - start_settled.heap_kib > o.max_heap_growth_mib * 1024) {
+      std::printf("random_input: the heap in use grew by %ld KiB, more than %ld MiB (seed=%llu)\n",
+                  end_settled.heap_kib - start_settled.heap_kib, o.max_heap_growth_mib,
+                  static_cast<unsigned long long>(o.seed));
+      grew = true;
+    }
+  }
   if (o.close) ask_to_close(d, w);
   XCloseDisplay(d);
-  return 0;
+  return grew ? 1 : 0;
 }
