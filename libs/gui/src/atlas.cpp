@@ -202,8 +202,8 @@ bool GlyphAtlas::trim(std::uint64_t since) {
     area += static_cast<std::size_t>(it->second.glyph.w + kPadding) * (it->second.glyph.h + kPadding);
   if (area > (pages_.size() - 1) * static_cast<std::size_t>(side_) * side_ * 3 / 4) return false;
   // Tallest first: the shelves waste less.
-  std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
-    return a->second.glyph.h > b->second.glyph.h;
+  std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
+    return a->second.glyph.h != b->second.glyph.h ? a->second.glyph.h > b->second.glyph.h : a->first < b->first;
   });
   GlyphAtlas packed(side_);
   for (const auto& it : live) {

@@ -556,6 +556,13 @@ void WindowShell::shutdown() {
 }
 
 std::expected<void, Error> run_window(const WindowOptions& options, const AppFactory& create) {
+#if defined(__GLIBC__)
+  // Large blocks come and go as the user browses: glyph pages, font files read for previews,
+  // pages rendered aside, copies of textures. glibc raises its mapping threshold to the size
+  // of each such block freed, after which the next ones are carved from the heap, which they
+  // fragment and keep resident. A fixed threshold maps each on its own and unmaps it when freed.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   WindowShell shell(options);
   return shell.run(create);
 }

@@ -106,23 +106,27 @@ Settled last_settled(const std::string& trace) {
   return s;
 }
 
-// Waits until the program's resident memory has held still (within 1 MiB for 3 seconds), at
-// least `min_ms` and at most `max_ms`; returns it, with the program's last idle report.
-long settle(long pid, int min_ms, int max_ms, const std::string& trace, Settled& settled) {
+// Waits until the program has gone idle: its resident memory held still (within 1 MiB for 3
+// seconds) and, with a trace, it reported an idle window after frame `after` and no other
+// since; at least `min_ms`, at most `max_ms`. Returns the resident memory, with the report.
+long settle(long pid, int min_ms, int max_ms, const std::string& trace, long after, Settled& settled) {
   const auto start = Clock::now();
   std::vector<long> samples;
+  std::vector<long> frames;
   long rss = resident_kib(pid);
   while (alive(pid)) {
     sleep_ms(500);
     rss = resident_kib(pid);
+    settled = last_settled(trace);
     samples.push_back(rss);
+    frames.push_back(settled.frame);
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     if (waited >= max_ms) break;
     if (waited < min_ms || samples.size() < 7) continue;
     const auto [lo, hi] = std::minmax_element(samples.end() - 7, samples.end());
-    if (*hi - *lo <= 1024) break;
+    const bool reported = trace.empty() || (settled.frame > after && frames[frames.size() - 7] == settled.frame);
+    if (*hi - *lo <= 1024 && reported) break;
   }
-  settled = last_settled(trace);
   return rss;
 }
 
@@ -501,7 +505,7 @@ int main(int argc, char** argv) {
   }
   // Settled after start-up: the library shown, its previews loaded.
   Settled start_settled;
-  const long start_kib = settle(o.pid, 2000, 30000, o.trace, start_settled);
+  const long start_kib = settle(o.pid, 2000, 60000, o.trace, -1, start_settled);
 
   Driver driver(d, w, o.seed);
   const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
@@ -517,8 +521,10 @@ int main(int argc, char** argv) {
     driver.release_everything();
     driver.restore_size();
   }
+  // Settled after the input: idle again after the frames the input caused.
   Settled end_settled;
-  const long end_kib = lost ? -1 : settle(o.pid, 5000, 60000, o.trace, end_settled);
+  const long stream_end_frame = last_settled(o.trace).frame;
+  const long end_kib = lost ? -1 : settle(o.pid, 5000, 90000, o.trace, std::max(stream_end_frame, start_settled.frame), end_settled);
   lost = lost || !alive(o.pid);
   std::printf("random_input actions=%ld events=%ld rss_start_kib=%ld rss_end_kib=%ld heap_start_kib=%ld "
               "heap_end_kib=%ld\n",

@@ -3,7 +3,8 @@
 # system's fonts with an empty data folder, waits for its library, sends SECONDS of random input
 # (random_input), closes the window as a window manager would, and fails when the program did
 # not live through it, did not end cleanly, or reported anything: a sanitizer report, an ImGui
-# check, an abort. The seed is printed; pass it again to replay.
+# check, an abort; or when the idle window holds more memory after the input than it did after
+# start-up (margins below). The seed is printed; pass it again to replay.
 #
 #   random_input.sh VOFONT RANDOM_INPUT [SECONDS] [SEED]
 set -u
@@ -38,7 +39,13 @@ run() {
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  local args=(--pid "$pid" --seconds "$seconds" --close)
+  # Margins of growth, resident and heap in use, from the settled start to the settled end:
+  # what the window shows then may differ (other faces on screen, their fonts loaded), but a
+  # glyph page is 16 MiB (32 resident with its texture) and the preview fonts of a screenful
+  # of faces are a few MiB, so a page or a cache kept beyond its bound shows.
+  local args=(--pid "$pid" --seconds "$seconds" --close --trace "$tmp/err"
+              --max-rss-growth-mib "${VO_RANDOM_INPUT_RSS_MARGIN_MIB:-16}"
+              --max-heap-growth-mib "${VO_RANDOM_INPUT_HEAP_MARGIN_MIB:-16}")
   [ -n "$seed" ] && args+=(--seed "$seed")
   "$driver" "${args[@]}"
   local driver_status=$?
