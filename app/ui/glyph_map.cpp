@@ -13,6 +13,7 @@
 
 #include "ui/details.h"
 #include "ui/glyph_map_unicode.h"
+#include "vo/base/file.h"
 #include "vo/base/utf8.h"
 #include "vo/fontindex/index.h"
 #include "vo/fontindex/parser.h"
@@ -57,46 +58,13 @@ std::string_view map_status_text(MapStatus status, Lang lang) {
 
 // ---- file read -------------------------------------------------------------------------------
 
-namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
-
 std::expected<MapSource, MapStatus> read_source(const std::filesystem::path& path, const FaceId& id,
                                                 std::uint32_t glyph_count, const vo::fontindex::Limits& limits) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::unexpected(MapStatus::Unreadable);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return std::unexpected(MapStatus::Unreadable);
-  if (static_cast<std::uint64_t>(st.st_size) > kMapFileLimit) return std::unexpected(MapStatus::TooLarge);
-
-  // One byte past the limit tells a file that grew after its metadata was read.
+  // Never blocks on a pipe put in the file's place; one byte past the limit tells a file that
+  // grew after its metadata was read.
   MapSource source;
-  source.bytes.reserve(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1);
-  std::uint8_t chunk[65536];
-  while (source.bytes.size() <= kMapFileLimit) {
-    const std::size_t want = std::min<std::size_t>(sizeof chunk, kMapFileLimit + 1 - source.bytes.size());
-    const ssize_t n = ::read(fd.get(), chunk, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(MapStatus::Unreadable);
-    }
-    if (n == 0) break;
-    source.bytes.insert(source.bytes.end(), chunk, chunk + n);
-  }
+  if (auto read = vo::base::read_up_to(path, kMapFileLimit, source.bytes); !read)
+    return std::unexpected(read.error().reported ? MapStatus::TooLarge : MapStatus::Unreadable);
   if (source.bytes.size() > kMapFileLimit) return std::unexpected(MapStatus::TooLarge);
 
   if (vo::fontindex::sha256(source.bytes) != id.sha256) return std::unexpected(MapStatus::Changed);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -74,6 +75,10 @@ TEST(GlyphMapSource, FailureCodes) {
   fs::copy_file(good_path, big);
   fs::resize_file(big, kMapFileLimit + 1);
 
+  // A pipe in a font file's place: read as the nothing it holds now, never waited on.
+  const fs::path pipe = dir.path() / "pipe.ttf";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
   struct Case {
     const char* what;
     fs::path path;
@@ -84,6 +89,7 @@ TEST(GlyphMapSource, FailureCodes) {
       {"folder", dir.path(), id_of(good), MapStatus::Unreadable},
       {"over 32 MiB", big, id_of(good), MapStatus::TooLarge},
       {"file replaced", replaced, id_of(good), MapStatus::Changed},
+      {"pipe", pipe, id_of(good), MapStatus::Changed},
       {"refused by the parser", junk_path, id_of(junk), MapStatus::Invalid},
       {"face missing", good_path, id_of(good, 1), MapStatus::FaceMissing},
       {"nothing drawable", good_path, id_of(good), MapStatus::NothingDrawable},
