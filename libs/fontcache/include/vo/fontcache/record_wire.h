@@ -3,7 +3,7 @@
 // `preview_metrics` is left out when absent; every other absent optional is null.
 // Reading accepts any key order and ignores unknown keys; a missing required key, a key
 // given twice, an unknown enumeration spelling or a value of the wrong kind fails the whole
-// record with an index JSON error naming the problem ("missing field `names`").
+// record with an index JSON error naming the problem ("the key `names` is missing").
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -32,11 +32,11 @@ Result<std::string> write_record(const FaceRecord& record);
 // One record from text, strictly parsed.
 Result<FaceRecord> read_record(std::string_view text);
 
-// Nesting deeper than this fails parse_json_strict with "recursion limit exceeded".
+// Nesting deeper than this fails parse_json_strict ("nested more than 128 levels deep").
 inline constexpr std::size_t kMaxJsonDepth = vo::base::kMaxJsonDepth;
 
 // Parses a JSON document, failing (index JSON error) on malformed text, on nesting deeper
-// than kMaxJsonDepth and on any object that repeats a key ("duplicate field `index`").
+// than kMaxJsonDepth and on any object that repeats a key ("the key `index` appears twice").
 // Object members keep their order.
 Result<nlohmann::ordered_json> parse_json_strict(std::string_view text);
 
