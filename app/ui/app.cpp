@@ -260,7 +260,8 @@ void FontApp::settled(vo::gui::Context& ctx) {
   bool sanitizer = false;
   const std::uint64_t heap = heap_in_use(sanitizer);
   *trace_out << "VOFONT_SETTLED frame=" << ctx.frame_number() << " rss_kib=" << resident_kib()
-             << " heap_kib=" << heap / 1024 << " glyph_pages=" << ctx.atlas_page_count()
+             << " heap_kib=" << heap / 1024 << " preview_kib=" << previews->kept_bytes() / 1024
+             << " glyph_pages=" << ctx.atlas_page_count()
              << " sanitizer=" << (sanitizer ? 1 : 0) << '\n';
   trace_out->flush();
 }

@@ -39,10 +39,10 @@ run() {
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  # Margins of growth, resident and heap in use, from the settled start to the settled end:
-  # what the window shows then may differ (other faces on screen, their fonts loaded), but a
-  # glyph page is 16 MiB (32 resident with its texture) and the preview fonts of a screenful
-  # of faces are a few MiB, so a page or a cache kept beyond its bound shows.
+  # Margins of growth, resident and heap in use, from the settled start to the settled end,
+  # beside the preview cache (the fonts of the faces on screen then, held to a budget of its
+  # own): a glyph page is 16 MiB (32 resident with its texture), so a page or anything else
+  # kept beyond its bound shows.
   local args=(--pid "$pid" --seconds "$seconds" --close --trace "$tmp/err"
               --max-rss-growth-mib "${VO_RANDOM_INPUT_RSS_MARGIN_MIB:-16}"
               --max-heap-growth-mib "${VO_RANDOM_INPUT_HEAP_MARGIN_MIB:-16}")
