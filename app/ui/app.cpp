@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "library/storage.h"
+#include "ui/glyph_map.h"
 #include "ui/splash_screen.h"
 #include "ui/samples.h"
 #include "ui/ui_main.h"
@@ -261,6 +262,7 @@ void FontApp::settled(vo::gui::Context& ctx) {
   const std::uint64_t heap = heap_in_use(sanitizer);
   *trace_out << "VOFONT_SETTLED frame=" << ctx.frame_number() << " rss_kib=" << resident_kib()
              << " heap_kib=" << heap / 1024 << " preview_kib=" << previews->kept_bytes() / 1024
+             << " map_kib=" << (preview && preview->glyph_map ? preview->glyph_map->held_bytes() / 1024 : 0)
              << " glyph_pages=" << ctx.atlas_page_count()
              << " sanitizer=" << (sanitizer ? 1 : 0) << '\n';
   trace_out->flush();

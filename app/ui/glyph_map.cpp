@@ -207,6 +207,13 @@ std::string GlyphMap::texture_name(std::uint64_t page) const {
   return details::cat("glyph-map-", face_index_, "-", page);
 }
 
+std::uint64_t GlyphMap::held_bytes() const {
+  std::uint64_t sum = source_bytes;
+  for (const auto& [p, tex] : pages)
+    sum += static_cast<std::uint64_t>(tex.width) * static_cast<std::uint64_t>(tex.height) * 4;
+  return sum;
+}
+
 void GlyphMap::drop_pages() {
   for (const auto& [p, tex] : pages) ctx_->free_texture(texture_name(p));
   pages.clear();
@@ -287,6 +294,7 @@ void GlyphMap::drain(const FaceRecord& face) {
   if (err && *err == vo::base::TrySendError::Full) return;  // asked again next frame
   drop_pages();
   source = face.id;
+  source_bytes = face.file_size;
   face_index_ = face.id.index;
   loading = !err;
   jump = true;

@@ -138,6 +138,10 @@ class GlyphMap {
   void show(const vo::fontindex::FaceRecord& face, Lang lang, std::optional<std::string_view> script,
             float sample_size);
 
+  // The source's bytes and the pixels of the page textures: what the map holds, within its
+  // bounds (one file of at most kMapFileLimit, kMaxPageTextures pages).
+  std::uint64_t held_bytes() const;
+
   // ---- state (read by the screenshot capture and tests) -------------------------------------
   std::optional<vo::fontindex::FaceId> source;
   SharedCells cells;
@@ -147,6 +151,7 @@ class GlyphMap {
   std::set<std::uint64_t> pending;
   std::set<std::uint64_t> failed_pages;
   std::map<std::uint64_t, vo::gui::Texture> pages;
+  std::uint64_t source_bytes = 0;  // the file its worker holds (the source face's file size)
   bool loading = false;
   bool jump = true;
   MapStatus status = MapStatus::Usable;

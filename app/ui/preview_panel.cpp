@@ -305,6 +305,9 @@ bool show_preview(Preview& p, Context& ctx, std::span<const Family> families, st
       if (vo::gui::button(ctx, tab_caption(t, lang), r, ButtonKind::toggle(t == p.tab)).clicked) p.tab = t;
   });
   ImGui::Separator();
+  // A character map out of sight holds nothing: its face's bytes and up to eight page textures
+  // (tens of MiB at large sizes) go, and come back when its tab shows again.
+  if (p.tab != kTabGlyphs) p.glyph_map.reset();
 
   switch (p.tab) {
     case kTabLanguages:

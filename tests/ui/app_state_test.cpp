@@ -367,6 +367,20 @@ TEST_F(KeyboardTest, EscapeClosesThePreviewAndControlFFocusesTheSearch) {
   EXPECT_TRUE(h.app->focus_search);
 }
 
+TEST_F(KeyboardTest, TheCharacterMapIsLetGoOfWhenItsTabIsLeft) {
+  h.app->open_preview(0);
+  ASSERT_TRUE(h.app->preview);
+  h.app->preview->tab = kTabGlyphs;
+  h.frame();
+  EXPECT_TRUE(h.app->preview->glyph_map);
+  h.app->preview->tab = kTabDetails;
+  h.frame();
+  EXPECT_FALSE(h.app->preview->glyph_map);
+  h.app->preview->tab = kTabGlyphs;
+  h.frame();
+  EXPECT_TRUE(h.app->preview->glyph_map);
+}
+
 TEST_F(KeyboardTest, EscapeDismissesTheNoticeBeforeItClosesThePreview) {
   h.app->open_preview(0);
   h.app->notice = "Cannot save profile: Permission denied";

@@ -13,8 +13,8 @@
 // program's memory once it had settled after start-up and once it settled after the input:
 // resident, and (with --trace, the program's standard error under VOFONT_TRACE_STARTUP=1) the
 // heap in use that the program reports each time its window goes idle, with what its preview
-// cache keeps. Fails when the program is gone before the end, or when its memory beside the
-// preview cache grew by more than the given margins (resident
+// cache and character map hold. Fails when the program is gone before the end, or when its
+// memory beside those grew by more than the given margins (resident
 // memory is not compared for a sanitizer build, whose allocator keeps freed memory aside in
 // quarantine: its heap in use is). Closing the window afterwards is left to the caller
 // (--close asks the window to close, as a window manager's close button does).
@@ -85,7 +85,11 @@ void sleep_ms(int ms) {
 // The last line the program wrote when its window went idle, from its standard error.
 struct Settled {
   long heap_kib = -1;
-  long preview_kib = 0;  // font bytes and pixels the preview cache keeps, within its own budget
+  // What the preview cache and the character map hold, each within bounds of its own: it
+  // follows what is on screen.
+  long preview_kib = 0;
+  long map_kib = 0;
+  long shown_kib() const { return preview_kib + map_kib; }
   bool sanitizer = false;
   long frame = -1;
 };
@@ -103,6 +107,7 @@ Settled last_settled(const std::string& trace) {
     if (line.rfind("VOFONT_SETTLED ", 0) != 0) continue;
     s.heap_kib = field("heap_kib");
     s.preview_kib = std::max(0L, field("preview_kib"));
+    s.map_kib = std::max(0L, field("map_kib"));
     s.sanitizer = field("sanitizer") == 1;
     s.frame = field("frame");
   }
@@ -530,21 +535,21 @@ int main(int argc, char** argv) {
   const long end_kib = lost ? -1 : settle(o.pid, 5000, 90000, o.trace, std::max(stream_end_frame, start_settled.frame), end_settled);
   lost = lost || !alive(o.pid);
   std::printf("random_input actions=%ld events=%ld rss_start_kib=%ld rss_end_kib=%ld heap_start_kib=%ld "
-              "heap_end_kib=%ld preview_start_kib=%ld preview_end_kib=%ld\n",
+              "heap_end_kib=%ld shown_start_kib=%ld shown_end_kib=%ld\n",
               driver.actions(), driver.events(), start_kib, end_kib, start_settled.heap_kib, end_settled.heap_kib,
-              start_settled.preview_kib, end_settled.preview_kib);
+              start_settled.shown_kib(), end_settled.shown_kib());
   if (lost) {
     std::printf("random_input: the program ended during the input (seed=%llu, after %ld actions)\n",
                 static_cast<unsigned long long>(o.seed), driver.actions());
     return 1;
   }
   bool grew = false;
-  // The preview cache holds the fonts of the faces on screen, which differ from start to end (a
-  // CJK collection alone is tens of MiB); it keeps to a budget of its own, so the margins are for
-  // everything beside it.
-  const long rss_growth = (end_kib - end_settled.preview_kib) - (start_kib - start_settled.preview_kib);
+  // The preview cache holds the fonts of the faces on screen and the character map its face and
+  // pages, which differ from start to end (one large font is tens of MiB); each keeps to bounds
+  // of its own, so the margins are for everything beside them.
+  const long rss_growth = (end_kib - end_settled.shown_kib()) - (start_kib - start_settled.shown_kib());
   if (o.max_rss_growth_mib >= 0 && !end_settled.sanitizer && rss_growth > o.max_rss_growth_mib * 1024) {
-    std::printf("random_input: resident memory beside the preview cache grew by %ld KiB, more than %ld MiB "
+    std::printf("random_input: resident memory beside the previews grew by %ld KiB, more than %ld MiB "
                 "(seed=%llu)\n",
                 rss_growth, o.max_rss_growth_mib, static_cast<unsigned long long>(o.seed));
     grew = true;
@@ -554,10 +559,10 @@ int main(int argc, char** argv) {
       std::printf("random_input: the program reported no idle window before and after the input\n");
       grew = true;
     } else {
-      const long growth = (end_settled.heap_kib - end_settled.preview_kib) -
-                          (start_settled.heap_kib - start_settled.preview_kib);
+      const long growth = (end_settled.heap_kib - end_settled.shown_kib()) -
+                          (start_settled.heap_kib - start_settled.shown_kib());
       if (growth > o.max_heap_growth_mib * 1024) {
-        std::printf("random_input: the heap in use beside the preview cache grew by %ld KiB, more than %ld MiB "
+        std::printf("random_input: the heap in use beside the previews grew by %ld KiB, more than %ld MiB "
                     "(seed=%llu)\n",
                     growth, o.max_heap_growth_mib, static_cast<unsigned long long>(o.seed));
         grew = true;

@@ -40,9 +40,9 @@ run() {
     sleep 0.1
   done
   # Margins of growth, resident and heap in use, from the settled start to the settled end,
-  # beside the preview cache (the fonts of the faces on screen then, held to a budget of its
-  # own): a glyph page is 16 MiB (32 resident with its texture), so a page or anything else
-  # kept beyond its bound shows.
+  # beside the preview cache and the character map (what is on screen then, each held to bounds
+  # of its own): a glyph page is 16 MiB (32 resident with its texture), so a page or anything
+  # else kept beyond its bound shows.
   local args=(--pid "$pid" --seconds "$seconds" --close --trace "$tmp/err"
               --max-rss-growth-mib "${VO_RANDOM_INPUT_RSS_MARGIN_MIB:-16}"
               --max-heap-growth-mib "${VO_RANDOM_INPUT_HEAP_MARGIN_MIB:-16}")
@@ -74,6 +74,8 @@ run() {
   fi
   if [ "$fail" -ne 0 ]; then
     grep -v '^VOFONT_' "$tmp/err" | tail -80 >&2
+    # The idle window's reports after start-up and at the end: what held the memory.
+    grep '^VOFONT_SETTLED ' "$tmp/err" | sed -n '1p;$p' >&2
   fi
   return "$fail"
 }
