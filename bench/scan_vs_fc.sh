@@ -40,10 +40,20 @@ cat >"$tmp/cold.sh" <<SH
 rm -f "$tmp/data/font-index.json"
 exec "$VOFONT" --scan
 SH
-cat >"$tmp/hash.sh" <<SH
-find "$ROOT" -type f \( -iname '*.ttf' -o -iname '*.otf' -o -iname '*.ttc' -o -iname '*.otc' \
-  -o -iname '*.woff' -o -iname '*.woff2' \) -print0 | xargs -0 -P $(nproc) -n 16 sha256sum
-SH
+# The floor hashes with OpenSSL's SHA-256, as the indexer does (coreutils' sha256sum is several
+# times slower on machines with SHA instructions, which would make it no floor at all).
+cat >"$tmp/hash.py" <<'PY'
+import hashlib, os, sys
+from concurrent.futures import ThreadPoolExecutor
+files = [os.path.join(d, n) for d, _, names in os.walk(sys.argv[1]) for n in names
+         if n.lower().endswith((".ttf", ".otf", ".ttc", ".otc", ".woff", ".woff2"))]
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).digest()
+with ThreadPoolExecutor(os.cpu_count()) as pool:
+    for _ in pool.map(digest, files):
+        pass
+PY
 
 echo "== 1. warm --scan (A) vs cold --scan (B)"
 farm-bench -n "$RUNS" --timeout 1200 --vs "sh $tmp/cold.sh" -- "$VOFONT" --scan
@@ -74,4 +84,4 @@ echo "== 3. --index-fonts $ROOT (A) vs fc-scan $ROOT (B)"
 farm-bench -n "$RUNS" --timeout 1200 --vs "fc-scan $ROOT" -- "$VOFONT" --index-fonts "$ROOT"
 
 echo "== 3b. --index-fonts $ROOT (A) vs read + SHA-256 of every font file on all cores (B)"
-farm-bench -n "$RUNS" --timeout 1200 --vs "sh $tmp/hash.sh" -- "$VOFONT" --index-fonts "$ROOT"
+farm-bench -n "$RUNS" --timeout 1200 --vs "python3 $tmp/hash.py $ROOT" -- "$VOFONT" --index-fonts "$ROOT"
