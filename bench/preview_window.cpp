@@ -11,7 +11,7 @@
 #include "vo/gui/widgets.h"
 #include "vo/gui/window.h"
 #include "vo/preview/loader.h"
-#include "vo/preview/specimen.h"
+#include "vo/preview/shaped_text.h"
 
 namespace {
 

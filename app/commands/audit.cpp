@@ -15,7 +15,7 @@
 #include "vo/langs/catalogue.h"
 #include "vo/preview/glyphs.h"
 #include "vo/preview/safety.h"
-#include "vo/preview/specimen.h"
+#include "vo/preview/shaped_text.h"
 
 namespace vofont::audit {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "vo/preview/glyphs.h"
-#include "vo/preview/specimen.h"
+#include "vo/preview/shaped_text.h"
 
 namespace vofont::audit {
 

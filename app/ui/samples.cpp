@@ -12,7 +12,7 @@
 #include "vo/gui/bidi.h"
 #include "vo/preview/loader.h"
 #include "vo/preview/safety.h"
-#include "vo/preview/specimen.h"
+#include "vo/preview/shaped_text.h"
 
 namespace vofont {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ui/preview_panel.h"
-#include "vo/preview/specimen.h"
+#include "vo/preview/shaped_text.h"
 
 using vo::fontindex::CmapKind;
 using vo::fontindex::FaceRecord;

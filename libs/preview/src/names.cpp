@@ -4,7 +4,7 @@
 #include "vo/fontindex/main_language.h"
 #include "vo/preview/loader.h"
 #include "vo/preview/safety.h"
-#include "vo/preview/specimen.h"
+#include "vo/preview/shaped_text.h"
 
 namespace vo::preview {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Specimen lines in a previewed face: bidirectional pieces, each proven drawable and laid out
+// Lines of text in a previewed face: bidirectional pieces, each proven drawable and laid out
 // in the face's own family, painted with fading where a line is cut. Also the sizes that make
 // faces of different designs look equally large, and per-line counts for the audit.
 #include <cstdint>
@@ -45,7 +45,7 @@ struct LineAudit {
   bool operator==(const LineAudit&) const = default;
 };
 
-// True for characters of the right-to-left scripts the specimens handle.
+// True for characters of the right-to-left scripts the previews handle.
 bool is_rtl_script_char(char32_t c);
 
 ShapedLine shaped_line(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl,

@@ -1,6 +1,6 @@
-// Specimen lines: pieces in visual order, each run proven drawable and laid out in the face's
+// Shaped lines: pieces in visual order, each run proven drawable and laid out in the face's
 // own family; painting with margins, alignment, fading and missing-character markers.
-#include "vo/preview/specimen.h"
+#include "vo/preview/shaped_text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "vo/langs/catalogue.h"
 #include "vo/preview/loader.h"
 #include "vo/preview/safety.h"
-#include "vo/preview/specimen.h"
+#include "vo/preview/shaped_text.h"
 
 namespace vo::preview {
 namespace {
@@ -51,7 +51,7 @@ std::string glyph_fonts(const ShapedLine& line) {
   return s;
 }
 
-TEST(Specimen, LatinFaceNeverDrawsTheArabicSampleWithAnotherFont) {
+TEST(ShapedText, LatinFaceNeverDrawsTheArabicSampleWithAnotherFont) {
   Loaded l({{kLatinPath, 0}});
   const std::string fam = l.family[kLatinPath];
   ASSERT_FALSE(fam.empty());
@@ -88,7 +88,7 @@ TEST(Specimen, LatinFaceNeverDrawsTheArabicSampleWithAnotherFont) {
   EXPECT_EQ(a.notdef, 0u);
 }
 
-TEST(Specimen, RealFacesDrawTheirSamplesWithTheirOwnGlyphs) {
+TEST(ShapedText, RealFacesDrawTheirSamplesWithTheirOwnGlyphs) {
   Loaded l({{kLatinPath, 0}, {kNaskhPath, 0}, {kCjkPath, 1}});
   struct Case {
     const char* path;
@@ -115,7 +115,7 @@ TEST(Specimen, RealFacesDrawTheirSamplesWithTheirOwnGlyphs) {
   }
 }
 
-TEST(Specimen, FallbackCountsGlyphsOfOtherFonts) {
+TEST(ShapedText, FallbackCountsGlyphsOfOtherFonts) {
   // A family of two fonts is never a preview family: every run is refused, nothing laid out.
   gui::Context ctx;
   gui::FontDefinitions defs = ctx.fonts();
@@ -132,7 +132,7 @@ TEST(Specimen, FallbackCountsGlyphsOfOtherFonts) {
   EXPECT_EQ(a.glyphs, 0u);
 }
 
-TEST(Specimen, NormalisedSizes) {
+TEST(ShapedText, NormalisedSizes) {
   fontindex::FaceRecord latin;
   latin.metrics.upm = 1000;
   latin.metrics.x_height = 500;
@@ -172,7 +172,7 @@ TEST(Specimen, NormalisedSizes) {
   for (const auto& c : cases) EXPECT_NEAR(normalised_size(*c.face, c.script, c.requested), c.expected, 0.01f) << c.name;
 }
 
-TEST(Specimen, SizesMeasuredFromTheFace) {
+TEST(ShapedText, SizesMeasuredFromTheFace) {
   Loaded l({{kLatinPath, 0}, {kNaskhPath, 0}});
   fontindex::FaceRecord rec;
   const float latin = normalised_size_in_ui(l.ctx, rec, l.family[kLatinPath], "Latn", 16);
@@ -186,7 +186,7 @@ TEST(Specimen, SizesMeasuredFromTheFace) {
                   normalised_size(rec, "Latn", 12));
 }
 
-TEST(Specimen, ParagraphRows) {
+TEST(ShapedText, ParagraphRows) {
   Loaded l({{kLatinPath, 0}});
   const gui::FontId font{16.0f, l.family[kLatinPath]};
   const float word = shaped_line(l.ctx, "lorem", font, false, gui::Color::white()).width;
@@ -222,7 +222,7 @@ std::vector<ImDrawVert> painted(gui::Context& ctx, F paint) {
   return out;
 }
 
-TEST(Specimen, PaintingAlignsFadesAndRefuses) {
+TEST(ShapedText, PaintingAlignsFadesAndRefuses) {
   Loaded l({{kLatinPath, 0}});
   const gui::FontId font{20.0f, l.family[kLatinPath]};
   const ShapedLine line = shaped_line(l.ctx, "Sphinx of black quartz, judge my vow", font, false, gui::Color::white());
@@ -258,7 +258,7 @@ TEST(Specimen, PaintingAlignsFadesAndRefuses) {
   EXPECT_EQ(notice.size(), drawn * 4);
 }
 
-TEST(Specimen, ParagraphRowsShareOneHeight) {
+TEST(ShapedText, ParagraphRowsShareOneHeight) {
   Loaded l({{kLatinPath, 0}});
   const gui::FontId font{18.0f, l.family[kLatinPath]};
   float h1 = 0, h3 = 0;
