@@ -10,26 +10,10 @@
 #include "commands/scan_cmd.h"
 #include "ui/window_icon.h"
 #include "usage.h"
+#include "vo/base/heap.h"
 #include "vo/gui/window.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace vofont {
-namespace {
-
-// A command runs once and exits. glibc grows the heap of each thread other than the first a page
-// at a time, one mprotect call each: reading a large cache on the scan's threads spent about a
-// sixth of its time there. Large steps cost only address space, and nothing needs handing back
-// before exit (the window does not do this: its idle memory is handed back).
-void grow_heaps_in_large_steps() {
-#if defined(__GLIBC__)
-  mallopt(M_TOP_PAD, 64 << 20);
-#endif
-}
-
-}  // namespace
 
 std::string version_banner() {
   return std::string(kAppName) + " " + std::string(kVersion) + " " + std::string(kChannel);
@@ -44,7 +28,7 @@ int find_flag(const std::vector<std::string>& args, std::string_view flag) {
 int run_main(const std::vector<std::string>& args) {
   // The audit is looked for first: with both flags, the audit runs.
   if (int i = find_flag(args, "--audit-fonts"); i >= 0) {
-    grow_heaps_in_large_steps();
+    vo::base::use_batch_heaps();
     const auto next = static_cast<std::size_t>(i) + 1;
     const std::string dir = next < args.size() ? args[next] : std::string(kDefaultAuditDir);
     return audit::run_audit_command(dir, std::cout, std::cerr);
@@ -58,7 +42,7 @@ int run_main(const std::vector<std::string>& args) {
     return 0;
   }
   if (find_flag(args, "--scan") >= 0) {
-    grow_heaps_in_large_steps();
+    vo::base::use_batch_heaps();
     std::optional<std::string> query;
     if (int q = find_flag(args, "--query"); q >= 0) {
       if (static_cast<std::size_t>(q) + 1 >= args.size()) {
@@ -70,7 +54,7 @@ int run_main(const std::vector<std::string>& args) {
     return run_scan_command(std::cout, query);
   }
   if (int i = find_flag(args, "--index-fonts"); i >= 0) {
-    grow_heaps_in_large_steps();
+    vo::base::use_batch_heaps();
     if (static_cast<std::size_t>(i) + 1 >= args.size()) {
       std::cerr << "Cannot index fonts: no folder given\n";
       return 2;

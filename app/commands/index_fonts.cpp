@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vo/base/heap.h"
 #include "vo/fontindex/parser.h"
 #include "vo/fontindex/index.h"
 #include "vo/fontcache/record_wire.h"
@@ -92,6 +93,7 @@ int run_index_fonts(const std::string& dir, std::ostream& out, std::ostream& err
   std::atomic<std::size_t> next{0};
 
   auto work = [&] {
+    vo::base::advise_thread_heap();
     while (true) {
       const std::size_t i = next.fetch_add(1);
       if (i >= n) return;

@@ -16,6 +16,7 @@
 
 #include "library/storage.h"
 #include "vo/base/file.h"
+#include "vo/base/heap.h"
 #include "vo/base/path.h"
 #include "vo/base/utf8.h"
 #include "vo/fontindex/cmap.h"
@@ -148,6 +149,7 @@ class ParsePool {
       for (unsigned i = 0; i < cores && i < work_.size(); ++i)
         threads_.emplace_back([this] {
           ::pthread_setname_np(::pthread_self(), "vofont-parse");
+          vo::base::advise_thread_heap();
           work();
         });
     } catch (const std::system_error&) {
@@ -281,6 +283,27 @@ void Scan::run() {
     return false;
   };
 
+  // The folder walk needs nothing of the cache: it runs beside the cache's load and the
+  // faces of step 4, and the file loop waits for it. A scan that stops early stops it too.
+  const auto walk_start = Clock::now();
+  auto out_of_time = [walk_start] { return Clock::now() - walk_start >= kScanTimeLimit; };
+  vo::fontindex::FolderWalk w;
+  w.max_folders = kMaxFoldersRead;
+  w.max_depth = kMaxFolderDepth;
+  w.max_entries = kMaxEntriesExamined;
+  w.max_files = kMaxFontFiles;
+  w.max_path_memory = kMaxPathMemory;
+  w.skipped = roots.rejected;
+  std::jthread walker;
+  try {
+    walker = std::jthread([&](std::stop_token stop) {
+      w.out_of_time = [&out_of_time, stop] { return stop.stop_requested() || out_of_time(); };
+      vo::fontindex::walk_font_folders(roots.folders, w);
+    });
+  } catch (const std::system_error&) {
+    // Without a thread the walk runs in its place below.
+  }
+
   // 3. Cache.
   CacheFiles old;
   std::optional<std::string> cache_warning;
@@ -320,20 +343,15 @@ void Scan::run() {
   }
 
   // 5. Start of the scan.
-  const auto walk_start = Clock::now();
-  auto out_of_time = [walk_start] { return Clock::now() - walk_start >= kScanTimeLimit; };
-  vo::fontindex::FolderWalk w;
-  w.max_folders = kMaxFoldersRead;
-  w.max_depth = kMaxFolderDepth;
-  w.max_entries = kMaxEntriesExamined;
-  w.max_files = kMaxFontFiles;
-  w.max_path_memory = kMaxPathMemory;
-  w.out_of_time = out_of_time;
-  w.skipped = roots.rejected;
   if (!send_progress(0, 0, roots.rejected)) return;
 
   // 6. Walk.
-  vo::fontindex::walk_font_folders(roots.folders, w);
+  if (walker.joinable()) {
+    walker.join();
+  } else {
+    w.out_of_time = out_of_time;
+    vo::fontindex::walk_font_folders(roots.folders, w);
+  }
 
   // 7. Files.
   const std::uint64_t total = w.files.size();
@@ -545,6 +563,7 @@ vo::base::Receiver<ScanEvent> start_scan(Repaint repaint, DataDir data_dir, Scan
     std::thread worker([tx = std::move(tx), repaint, data_dir = std::move(data_dir),
                         config = std::move(config)]() mutable {
       ::pthread_setname_np(::pthread_self(), "vofont-index");
+      vo::base::advise_thread_heap();
       run_scan(std::move(tx), repaint, data_dir, config);
     });
     worker.detach();

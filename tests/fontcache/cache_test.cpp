@@ -332,6 +332,33 @@ TEST(CacheLoad, EveryWarningPath) {
   EXPECT_EQ(vo::fontcache::load_cache_text(record_text).warning, kInvalid + "the key `glyph_count` appears twice");
 }
 
+// A large cache is checked in parts side by side; its outcome is still that of the checks in
+// key order: a broken limit anywhere wins over an inconsistent face before it, and a cache that
+// passes comes back whole, every entry's lists restored.
+TEST(CacheLoad, ChecksOfALargeCacheKeepTheirOrder) {
+  CacheFiles many;
+  auto key = [](int i) { return "/many/" + std::to_string(1000 + i); };
+  for (int i = 0; i < 600; ++i) many.emplace(key(i), entry(key(i), 1));
+  const Json doc = Json::parse(vo::fontcache::encode_cache(many).value());
+  auto load = [](const Json& d) { return vo::fontcache::load_cache_text(d.dump()); };
+
+  const auto whole = load(doc);
+  ASSERT_EQ(whole.warning, std::nullopt);
+  EXPECT_EQ(whole.files, many);
+  EXPECT_EQ(whole.files.at(key(599)).faces[0].languages[1].missing.size(), 40u);
+
+  Json early_inconsistent_late_limit = doc;
+  early_inconsistent_late_limit["files"][key(3)]["faces"][0]["path"] = key(4);
+  early_inconsistent_late_limit["files"][key(590)]["encoded_size"] = 33'554'433;
+  EXPECT_EQ(load(early_inconsistent_late_limit).warning, "The font cache exceeds its face-count limit; rebuilding it");
+
+  Json late_inconsistent = doc;
+  late_inconsistent["files"][key(597)]["faces"][0]["file_size"] = 1;
+  const auto refused = load(late_inconsistent);
+  EXPECT_EQ(refused.warning, "The font cache is inconsistent; rebuilding it");
+  EXPECT_TRUE(refused.files.empty());
+}
+
 TEST_F(CacheDir, SaveWarningsLeaveOldFile) {
   ASSERT_EQ(vo::fontcache::save_cache(dir_, sample_files()), std::nullopt);
   const std::string before = read();

@@ -2,14 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "vo/fontcache/cache_reader.h"
 #include "vo/base/json.h"
+#include "vo/base/path.h"
 #include "vo/base/utf8.h"
 #include "vo/fontindex/limits.h"
 #include "vo/fontcache/record_wire.h"
@@ -228,75 +232,109 @@ Decoded decode_cache(const Doc& doc) {
 
 // --- checks after decoding -------------------------------------------------------------------
 
-bool breaks_file_limits(const CacheFiles& files) {
-  std::uint64_t faces = 0;
-  const auto max_faces = vo::fontindex::Limits{}.max_faces;
-  for (const auto& [path, file] : files) {
-    if (!path.is_absolute()) return true;
-    faces += file.faces.size();
-    if (faces > kCacheFaceLimit) return true;
-    if (file.faces.size() > max_faces) return true;
-    if (file.encoded_size > kCacheEntryBytes) return true;
-    if (file.partial_missing.size() != file.faces.size()) return true;
-    for (const auto& element : file.partial_missing) {
-      if (element.size() > kCachePairLimit) return true;
-      for (const auto& [code, chars] : element) {
-        if (code.size() > kCacheCodeBytes) return true;
-        if (vo::base::count_chars(chars) > kCacheMissingChars) return true;
-      }
+// The checks of one entry, in the order the load reads them: the entry's own limits, then each
+// face against the entry and the record limits.
+struct EntryVerdict {
+  bool breaks_limits = false;
+  bool inconsistent = false;
+};
+
+bool breaks_file_limits(const fs::path& path, const CachedFile& file) {
+  if (!path.is_absolute()) return true;
+  if (file.faces.size() > vo::fontindex::Limits{}.max_faces) return true;
+  if (file.encoded_size > kCacheEntryBytes) return true;
+  if (file.partial_missing.size() != file.faces.size()) return true;
+  for (const auto& element : file.partial_missing) {
+    if (element.size() > kCachePairLimit) return true;
+    for (const auto& [code, chars] : element) {
+      if (code.size() > kCacheCodeBytes) return true;
+      if (vo::base::count_chars(chars) > kCacheMissingChars) return true;
     }
   }
   return false;
 }
 
-bool inconsistent(const CacheFiles& files) {
+// Needs one partial_missing element per face.
+bool inconsistent(const fs::path& path, const CachedFile& file) {
   const vo::fontindex::Limits limits;
-  for (const auto& [path, file] : files) {
-    for (std::size_t i = 0; i < file.faces.size(); ++i) {
-      const FaceRecord& f = file.faces[i];
-      if (f.path != path || f.file_size != file.stamp.size || f.id.index != i ||
-          f.id.sha256 != file.faces[0].id.sha256 || f.tables.size() > limits.max_tables ||
-          f.glyph_count > limits.max_glyphs || f.names.localized.size() > kCacheNameRecordLimit ||
-          f.languages.size() > kCacheLanguageLimit || f.scripts.size() > kCacheScriptLimit ||
-          f.axes.size() > kCacheAxisLimit || f.instances.size() > kCacheInstanceLimit)
-        return true;
-      // The lists as they will be once restored from partial_missing.
-      for (const auto& lang : f.languages) {
-        std::size_t missing = lang.missing.size();
-        if (lang.grade == vo::fontindex::Grade::Partial)
-          for (const auto& [code, chars] : file.partial_missing[i])
-            if (code == lang.code) missing = vo::base::count_chars(chars);
-        if (missing >= kCacheMissingChars) return true;
-      }
+  for (std::size_t i = 0; i < file.faces.size(); ++i) {
+    const FaceRecord& f = file.faces[i];
+    if (vo::base::compare_paths(f.path, path) != 0 || f.file_size != file.stamp.size || f.id.index != i ||
+        f.id.sha256 != file.faces[0].id.sha256 || f.tables.size() > limits.max_tables ||
+        f.glyph_count > limits.max_glyphs || f.names.localized.size() > kCacheNameRecordLimit ||
+        f.languages.size() > kCacheLanguageLimit || f.scripts.size() > kCacheScriptLimit ||
+        f.axes.size() > kCacheAxisLimit || f.instances.size() > kCacheInstanceLimit)
+      return true;
+    // The lists as they will be once restored from partial_missing.
+    for (const auto& lang : f.languages) {
+      std::size_t missing = lang.missing.size();
+      if (lang.grade == vo::fontindex::Grade::Partial)
+        for (const auto& [code, chars] : file.partial_missing[i])
+          if (code == lang.code) missing = vo::base::count_chars(chars);
+      if (missing >= kCacheMissingChars) return true;
     }
   }
   return false;
 }
 
-void restore_missing(CacheFiles& files) {
-  for (auto& [path, file] : files) {
-    for (std::size_t i = 0; i < file.faces.size(); ++i) {
-      for (const auto& [code, chars] : file.partial_missing[i]) {
-        for (auto& lang : file.faces[i].languages) {
-          if (lang.code != code || lang.grade != vo::fontindex::Grade::Partial) continue;
-          const std::u32string cps = vo::base::to_u32(chars);
-          lang.missing.assign(cps.begin(), cps.end());
-        }
+void restore_missing(CachedFile& file) {
+  for (std::size_t i = 0; i < file.faces.size(); ++i) {
+    for (const auto& [code, chars] : file.partial_missing[i]) {
+      for (auto& lang : file.faces[i].languages) {
+        if (lang.code != code || lang.grade != vo::fontindex::Grade::Partial) continue;
+        const std::u32string cps = vo::base::to_u32(chars);
+        lang.missing.assign(cps.begin(), cps.end());
       }
     }
   }
 }
 
-// The checks that follow decoding, in their order.
+// Checks an entry and, when it passes, makes it ready for use: missing lists restored, name
+// bytes counted. Work on one entry only, so entries are checked side by side.
+EntryVerdict check_entry(const fs::path& path, CachedFile& file) {
+  EntryVerdict v;
+  v.breaks_limits = breaks_file_limits(path, file);
+  if (v.breaks_limits) return v;
+  v.inconsistent = inconsistent(path, file);
+  if (v.inconsistent) return v;
+  restore_missing(file);
+  file.name_bytes = 0;
+  for (const auto& face : file.faces) file.name_bytes += decoded_name_bytes(face);
+  return v;
+}
+
 CacheLoad checked(CacheFiles files) {
   if (files.size() > kCacheFileLimit) return fail(kFileCountWarning);
-  if (breaks_file_limits(files)) return fail(kFaceCountWarning);
-  if (inconsistent(files)) return fail(kInconsistentWarning);
-  restore_missing(files);
-  for (auto& [path, file] : files) {
-    file.name_bytes = 0;
-    for (const auto& face : file.faces) file.name_bytes += decoded_name_bytes(face);
+  std::vector<std::pair<const fs::path*, CachedFile*>> entries;
+  entries.reserve(files.size());
+  for (auto& [path, file] : files) entries.emplace_back(&path, &file);
+  std::vector<EntryVerdict> verdicts(entries.size());
+  auto check = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) verdicts[i] = check_entry(*entries[i].first, *entries[i].second);
+  };
+  // A large cache is checked on every core; a small one where it is.
+  const unsigned parts =
+      entries.size() < 256 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  {
+    std::vector<std::jthread> helpers;
+    auto bound = [&](unsigned k) { return entries.size() * k / parts; };
+    unsigned k = 1;
+    try {
+      for (; k < parts; ++k) helpers.emplace_back(check, bound(k), bound(k + 1));
+    } catch (const std::system_error&) {
+      check(bound(k), entries.size());  // no more threads: the rest here
+    }
+    check(0, bound(1));
   }
+  // The warnings in the order the checks come: every entry's limits and the running face total
+  // first, then the faces.
+  std::uint64_t faces = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    faces += entries[i].second->faces.size();
+    if (verdicts[i].breaks_limits || faces > kCacheFaceLimit) return fail(kFaceCountWarning);
+  }
+  for (const auto& v : verdicts)
+    if (v.inconsistent) return fail(kInconsistentWarning);
   return CacheLoad{std::move(files), std::nullopt};
 }
 

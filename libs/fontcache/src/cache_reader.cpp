@@ -5,11 +5,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <limits>
 #include <system_error>
 #include <thread>
 
 #include "vo/base/utf8.h"
+#include "vo/base/heap.h"
 #include "vo/fontindex/coverage.h"
 #include "vo/fonts/styles.h"
 
@@ -81,6 +84,30 @@ class Reader {
   void next(std::string_view name) {
     punct(',');
     key(name);
+  }
+
+  // The next string in place when it holds no escape (most do), else decoded into `scratch`.
+  std::string_view view(std::string& scratch) {
+    ws();
+    if (p_ == end_ || *p_ != '"') decline();
+    const char* const start = p_ + 1;
+    const char* q = start;
+    unsigned char high = 0;
+    while (q < end_) {
+      const auto c = static_cast<unsigned char>(*q);
+      if (c < 0x20 || c == '"' || c == '\\') break;
+      high |= c;
+      ++q;
+    }
+    if (q == end_ || *q != '"') {
+      scratch = string();
+      return scratch;
+    }
+    const std::string_view v(start, static_cast<std::size_t>(q - start));
+    if ((high & 0x80) != 0 && !vo::base::is_valid_utf8(v)) decline();
+    p_ = q + 1;
+    ++nodes_;
+    return v;
   }
 
   std::string string() {
@@ -248,7 +275,8 @@ float real(Reader& r) {
 
 template <typename E>
 E spelling(Reader& r, std::optional<E> (*parse)(std::string_view)) {
-  auto v = parse(r.string());
+  std::string scratch;
+  auto v = parse(r.view(scratch));
   if (!v) decline();
   return *v;
 }
@@ -269,10 +297,23 @@ void list(Reader& r, F&& each) {
   r.punct(']');
 }
 
-std::vector<std::string> strings(Reader& r) {
-  std::vector<std::string> out;
-  list(r, [&] { out.push_back(r.string()); });
+// A list read into a buffer that keeps its room from list to list, then moved into a vector of
+// exactly its length: one allocation per list rather than one per doubling, and no room left
+// unused in records that live as long as the library.
+template <typename T, typename F>
+std::vector<T> exact_list(Reader& r, F&& read_one) {
+  thread_local std::vector<T> spare;
+  std::vector<T> buffer = std::move(spare);  // a list nested in one of the same type starts empty
+  buffer.clear();
+  list(r, [&] { buffer.push_back(read_one()); });
+  std::vector<T> out(std::make_move_iterator(buffer.begin()), std::make_move_iterator(buffer.end()));
+  buffer.clear();
+  spare = std::move(buffer);
   return out;
+}
+
+std::vector<std::string> strings(Reader& r) {
+  return exact_list<std::string>(r, [&] { return r.string(); });
 }
 
 // Decoded name bytes of the whole file so far, bounded as the load's name pre-check bounds them.
@@ -285,9 +326,17 @@ struct NameBudget {
 Names read_names(Reader& r, NameBudget& budget) {
   r.punct('{');
   r.key("strings");
-  const std::vector<std::string> table = strings(r);
+  // The table is read in place; only strings with escapes are decoded, into `decoded`.
+  std::deque<std::string> decoded;
+  std::string scratch;
+  const std::vector<std::string_view> table = exact_list<std::string_view>(r, [&] {
+    const std::string_view v = r.view(scratch);
+    if (v.data() != scratch.data()) return v;
+    return std::string_view(decoded.emplace_back(std::move(scratch)));
+  });
   r.next("fields");
   std::vector<std::optional<std::uint32_t>> fields;
+  fields.reserve(Names::kFieldCount);
   list(r, [&] { fields.push_back(or_null(r, [&] { return integer<std::uint32_t>(r); })); });
   r.next("localized");
   if (fields.size() != Names::kFieldCount) decline();
@@ -295,7 +344,7 @@ Names read_names(Reader& r, NameBudget& budget) {
   // referenced many times must not be multiplied in memory.
   std::vector<LocalizedName> localized;
   std::uint64_t sum = 0;
-  auto ref = [&](std::uint32_t index) -> const std::string& {
+  auto ref = [&](std::uint32_t index) -> std::string_view {
     if (index >= table.size()) decline();
     sum += table[index].size();
     if (sum > kCacheFaceNameBytes || budget.total.load(std::memory_order_relaxed) + sum > kCacheTotalNameBytes)
@@ -304,8 +353,9 @@ Names read_names(Reader& r, NameBudget& budget) {
   };
   for (const auto& f : fields)
     if (f) ref(*f);
-  list(r, [&] {
-    if (localized.size() == kCacheNameRecordLimit) decline();
+  std::size_t rows = 0;
+  localized = exact_list<LocalizedName>(r, [&] {
+    if (rows++ == kCacheNameRecordLimit) decline();
     r.punct('[');
     const auto language = integer<std::uint32_t>(r);
     r.punct(',');
@@ -313,7 +363,7 @@ Names read_names(Reader& r, NameBudget& budget) {
     r.punct(',');
     const auto value = integer<std::uint32_t>(r);
     r.punct(']');
-    localized.push_back({ref(language), id, ref(value)});
+    return LocalizedName{std::string(ref(language)), id, std::string(ref(value))};
   });
   r.punct('}');
   budget.total.fetch_add(sum, std::memory_order_relaxed);
@@ -322,7 +372,7 @@ Names read_names(Reader& r, NameBudget& budget) {
   names.localized = std::move(localized);
   auto slots = names.fields();
   for (std::size_t i = 0; i < Names::kFieldCount; ++i)
-    if (fields[i]) *slots[i] = table[*fields[i]];
+    if (fields[i]) *slots[i] = std::string(table[*fields[i]]);
   return names;
 }
 
@@ -333,11 +383,12 @@ LanguageSupport read_language(Reader& r) {
   l.grade = spelling(r, grade_from_string);
   const bool partial_shape = r.maybe(',');
   if (partial_shape) {
-    list(r, [&] {
-      const std::string s = r.string();
+    std::string scratch;
+    l.missing = exact_list<char32_t>(r, [&] {
+      const std::string_view s = r.view(scratch);
       const auto d = vo::base::decode_utf8(s);
       if (s.empty() || d.len != s.size()) decline();  // exactly one character
-      l.missing.push_back(d.cp);
+      return d.cp;
     });
   }
   r.punct(']');
@@ -366,7 +417,8 @@ FaceRecord read_face(Reader& r, NameBudget& budget) {
   f.format = spelling(r, font_format_from_string);
   r.next("cmap_kind");
   if (r.peek() == '"') {
-    const std::string kind = r.string();
+    std::string scratch;
+    const std::string_view kind = r.view(scratch);
     if (kind == "Unicode") f.cmap_kind = CmapKind::unicode();
     else if (kind == "Symbol") f.cmap_kind = CmapKind::symbol();
     else decline();
@@ -471,7 +523,7 @@ FaceRecord read_face(Reader& r, NameBudget& budget) {
   r.next("glyph_count");
   f.glyph_count = integer<std::uint32_t>(r);
   r.next("tables");
-  list(r, [&] {
+  f.tables = exact_list<Table>(r, [&] {
     Table t;
     r.punct('[');
     t.tag = r.string();
@@ -482,7 +534,7 @@ FaceRecord read_face(Reader& r, NameBudget& budget) {
     r.punct(',');
     t.length = integer<std::uint32_t>(r);
     r.punct(']');
-    f.tables.push_back(std::move(t));
+    return t;
   });
   r.next("features");
   r.punct('{');
@@ -492,11 +544,11 @@ FaceRecord read_face(Reader& r, NameBudget& budget) {
   f.features.gpos = strings(r);
   r.punct('}');
   r.next("color");
-  list(r, [&] { f.color.push_back(spelling(r, color_tech_from_string)); });
+  f.color = exact_list<ColorTech>(r, [&] { return spelling(r, color_tech_from_string); });
   r.next("hinted");
   f.hinted = r.boolean();
   r.next("scripts");
-  list(r, [&] {
+  f.scripts = exact_list<ScriptCoverage>(r, [&] {
     ScriptCoverage s;
     r.punct('[');
     s.script = r.string();
@@ -507,10 +559,10 @@ FaceRecord read_face(Reader& r, NameBudget& budget) {
     r.punct(',');
     s.grade = spelling(r, grade_from_string);
     r.punct(']');
-    f.scripts.push_back(std::move(s));
+    return s;
   });
   r.next("languages");
-  list(r, [&] { f.languages.push_back(read_language(r)); });
+  f.languages = exact_list<LanguageSupport>(r, [&] { return read_language(r); });
   r.next("arabic");
   f.arabic = or_null(r, [&] {
     ArabicReadiness a;
@@ -554,7 +606,7 @@ CachedFile read_file(Reader& r, NameBudget& budget) {
   f.stamp.modified_nanos = static_cast<std::uint32_t>(plain_unsigned(r, UINT32_MAX));
   r.punct('}');
   r.next("faces");
-  list(r, [&] { f.faces.push_back(read_face(r, budget)); });
+  f.faces = exact_list<FaceRecord>(r, [&] { return read_face(r, budget); });
   r.next("partial_missing");
   list(r, [&] {
     PartialMissing pairs;
@@ -662,6 +714,7 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
     nodes.limit = node_limit;
     nodes.add(r.nodes() + splits.size());  // the frame, and the commas the parts are split at
     auto part = [&](std::size_t k) {
+      vo::base::advise_thread_heap();
       const std::size_t begin = k == 0 ? from : splits[k - 1] + 1;
       const std::size_t end = k + 1 == parts ? text.size() : splits[k];
       try {

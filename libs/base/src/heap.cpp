@@ -1,0 +1,65 @@
+#include "vo/base/heap.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+
+extern char end;  // the end of the program's data: the first thread's heap lies above it
+
+namespace vo::base {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kGlibcHeaps = false;  // the sanitizer's own allocator
+#elif defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+constexpr bool kGlibcHeaps = true;
+#else
+constexpr bool kGlibcHeaps = false;
+#endif
+
+std::atomic<bool> batch{false};
+
+// MADV_COLLAPSE of Linux 6.1, which glibc's headers may not name yet.
+constexpr int kCollapse = 25;
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+// glibc keeps the heap of a thread other than the first in a block of this size, aligned to it.
+constexpr std::uintptr_t kThreadHeapBlock = std::uintptr_t{64} << 20;
+
+void advise(std::uintptr_t from, std::uintptr_t to) {
+  from = (from + kHugePage - 1) & ~(kHugePage - 1);
+  to &= ~(kHugePage - 1);
+  // Advice only: a range the kernel will not back with huge pages stays as it was.
+  if (from < to) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+void use_batch_heaps() {
+  if constexpr (kGlibcHeaps) {
+    // Without a pad glibc grows a thread's heap a page at a time, one mprotect call each.
+    mallopt(M_TOP_PAD, 64 << 20);
+    batch = true;
+  }
+}
+
+void advise_thread_heap() {
+  if (!kGlibcHeaps || !batch) return;
+  void* probe = std::malloc(1);  // puts this thread on its heap
+  if (probe == nullptr) return;
+  const auto at = reinterpret_cast<std::uintptr_t>(probe);
+  std::free(probe);
+  const auto first_heap_end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  if (at >= reinterpret_cast<std::uintptr_t>(&end) && at < first_heap_end) return;  // the first thread's heap
+  const std::uintptr_t block = at & ~(kThreadHeapBlock - 1);
+  advise(block, block + kThreadHeapBlock);
+  // The heap's first pages were touched before the advice: its first huge page is made now
+  // rather than left to fault in 4 KiB at a time. Kernels before 6.1 refuse; nothing is lost.
+  (void)::madvise(reinterpret_cast<void*>(block), kHugePage, kCollapse);
+}
+
+}  // namespace vo::base
