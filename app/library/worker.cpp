@@ -323,9 +323,10 @@ void Scan::run() {
     std::vector<const CachedFile*> unchanged;  // in path order, as the cache is
     SkippedFiles skipped;
     stamps_read.reserve(old.size());
+    vo::fontcache::StampReader stamps;
     for (const auto& [path, entry] : old) {
       if (!under_roots(path)) continue;
-      const auto& stamp = stamps_read.emplace(path.native(), vo::fontcache::read_stamp(path)).first->second;
+      const auto& stamp = stamps_read.emplace(path.native(), stamps.read(path)).first->second;
       if (!stamp || *stamp != entry.stamp) continue;
       if (entry.faces.empty())
         skipped.files.push_back({reason_for(entry, limits.max_file_bytes), path, entry.stamp.size});

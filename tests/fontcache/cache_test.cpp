@@ -396,6 +396,28 @@ TEST_F(CacheDir, StampOfRegularFilesOnly) {
   EXPECT_EQ(vo::fontcache::read_stamp(dir_ / "link.ttf").error().message, "Not an ordinary font file");
   EXPECT_EQ(vo::fontcache::read_stamp(dir_).error().message, "Not an ordinary font file");
   EXPECT_EQ(vo::fontcache::read_stamp(dir_ / "none").error().kind, vo::base::IoError::Kind::NotFound);
+
+  // Read in one pass with the folder kept open, every path gives what it gives alone: through a
+  // linked folder, from a folder that is missing or is a file, and after such a failure.
+  fs::create_directory(dir_ / "sub");
+  std::ofstream(dir_ / "sub" / "g.otf") << "1234567";
+  fs::create_directory_symlink(dir_ / "sub", dir_ / "linked");
+  const fs::path paths[] = {dir_ / "f.ttf",          dir_ / "link.ttf",       dir_ / "none",
+                            dir_ / "linked" / "g.otf", dir_ / "linked" / "none", dir_ / "gone" / "x.ttf",
+                            dir_ / "f.ttf" / "x.ttf",  dir_ / "sub" / "g.otf",   dir_,
+                            "/",                       "/" + dir_.filename().native()};
+  vo::fontcache::StampReader reader;
+  for (const auto& p : paths) {
+    const auto alone = vo::fontcache::read_stamp(p);
+    const auto in_pass = reader.read(p);
+    ASSERT_EQ(in_pass.has_value(), alone.has_value()) << p;
+    if (alone) {
+      EXPECT_EQ(*in_pass, *alone) << p;
+    } else {
+      EXPECT_EQ(in_pass.error().kind, alone.error().kind) << p;
+      EXPECT_EQ(in_pass.error().message, alone.error().message) << p;
+    }
+  }
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "vo/fontcache/cache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -348,9 +350,9 @@ const std::string& cache_policy() {
   return policy;
 }
 
-std::expected<Stamp, vo::base::IoError> read_stamp(const fs::path& path) {
-  struct stat sb{};
-  if (::lstat(path.c_str(), &sb) != 0) return std::unexpected(vo::base::IoError::from_errno(errno));
+namespace {
+
+std::expected<Stamp, vo::base::IoError> stamp_of(const struct stat& sb) {
   if (!S_ISREG(sb.st_mode))
     return std::unexpected(
         vo::base::IoError{vo::base::IoError::Kind::InvalidInput, 0, "Not an ordinary font file"});
@@ -359,6 +361,36 @@ std::expected<Stamp, vo::base::IoError> read_stamp(const fs::path& path) {
                                             "modification time before 1970"});
   return Stamp{static_cast<std::uint64_t>(sb.st_size), static_cast<std::uint64_t>(sb.st_mtim.tv_sec),
                static_cast<std::uint32_t>(sb.st_mtim.tv_nsec)};
+}
+
+}  // namespace
+
+std::expected<Stamp, vo::base::IoError> read_stamp(const fs::path& path) {
+  struct stat sb{};
+  if (::lstat(path.c_str(), &sb) != 0) return std::unexpected(vo::base::IoError::from_errno(errno));
+  return stamp_of(sb);
+}
+
+StampReader::~StampReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::expected<Stamp, vo::base::IoError> StampReader::read(const fs::path& path) {
+  const std::string& text = path.native();
+  const std::size_t slash = text.rfind('/');
+  if (slash == std::string::npos || slash + 1 == text.size()) return read_stamp(path);
+  const std::string_view folder(text.data(), slash == 0 ? 1 : slash);
+  if (fd_ < 0 || folder != folder_) {
+    if (fd_ >= 0) ::close(fd_);
+    folder_.assign(folder);
+    // Follows links on the way, as the lookup of a whole path does; the file itself is not followed.
+    fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return read_stamp(path);  // the whole path then gives its own error
+  }
+  struct stat sb{};
+  if (::fstatat(fd_, text.c_str() + slash + 1, &sb, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::unexpected(vo::base::IoError::from_errno(errno));
+  return stamp_of(sb);
 }
 
 std::uint64_t count_json_nodes(std::string_view text) {

@@ -79,6 +79,22 @@ const std::string& cache_policy();
 // ("Not an ordinary font file").
 std::expected<Stamp, vo::base::IoError> read_stamp(const std::filesystem::path& path);
 
+// Stamps of many files taken in path order, as read_stamp gives them: the folder of the last
+// file stays open, so a file beside it is looked up by its name alone rather than by walking
+// its whole path again. For one pass over a list; a folder replaced meanwhile is not noticed.
+class StampReader {
+ public:
+  StampReader() = default;
+  StampReader(const StampReader&) = delete;
+  StampReader& operator=(const StampReader&) = delete;
+  ~StampReader();
+  std::expected<Stamp, vo::base::IoError> read(const std::filesystem::path& path);
+
+ private:
+  std::string folder_;
+  int fd_ = -1;
+};
+
 struct CacheLoad {
   CacheFiles files;
   std::optional<std::string> warning;
