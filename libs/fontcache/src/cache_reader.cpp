@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "record_decode.h"
 #include "vo/base/utf8.h"
 #include "vo/base/heap.h"
 #include "vo/fontindex/coverage.h"
@@ -168,6 +169,12 @@ class Reader {
       fraction = true;
     }
     Number n;
+    if (!fraction && !negative && p_ - start <= 19) {
+      // Most numbers of a cache are short and unsigned (digest bytes, table rows): summed here,
+      // as 19 digits cannot overflow.
+      for (const char* d = start; d < p_; ++d) n.u = n.u * 10 + static_cast<std::uint64_t>(*d - '0');
+      return n;
+    }
     std::from_chars_result r{};
     if (fraction) {
       n.kind = Number::Kind::Float;
@@ -312,9 +319,6 @@ std::vector<T> exact_list(Reader& r, F&& read_one) {
   return out;
 }
 
-std::vector<std::string> strings(Reader& r) {
-  return exact_list<std::string>(r, [&] { return r.string(); });
-}
 
 // Decoded name bytes of the whole file so far, bounded as the load's name pre-check bounds them.
 // Shared by the threads that read parts of one file; the total only grows, so a budget passed
@@ -323,274 +327,158 @@ struct NameBudget {
   std::atomic<std::uint64_t> total{0};
 };
 
-Names read_names(Reader& r, NameBudget& budget) {
-  r.punct('{');
-  r.key("strings");
-  // The table is read in place; only strings with escapes are decoded, into `decoded`.
-  std::deque<std::string> decoded;
-  std::string scratch;
-  const std::vector<std::string_view> table = exact_list<std::string_view>(r, [&] {
-    const std::string_view v = r.view(scratch);
-    if (v.data() != scratch.data()) return v;
-    return std::string_view(decoded.emplace_back(std::move(scratch)));
-  });
-  r.next("fields");
-  std::vector<std::optional<std::uint32_t>> fields;
-  fields.reserve(Names::kFieldCount);
-  list(r, [&] { fields.push_back(or_null(r, [&] { return integer<std::uint32_t>(r); })); });
-  r.next("localized");
-  if (fields.size() != Names::kFieldCount) decline();
-  // The budget is checked at every reference, before the string is copied: a few long strings
-  // referenced many times must not be multiplied in memory.
-  std::vector<LocalizedName> localized;
-  std::uint64_t sum = 0;
-  auto ref = [&](std::uint32_t index) -> std::string_view {
-    if (index >= table.size()) decline();
-    sum += table[index].size();
-    if (sum > kCacheFaceNameBytes || budget.total.load(std::memory_order_relaxed) + sum > kCacheTotalNameBytes)
-      decline();
-    return table[index];
+// The record decoder's cursor over the cache text in the writer's layout: members in order,
+// the cache's name limits counted as names are read, and any stray byte or failed check a
+// decline (the general route then reads the text and names the problem).
+class TokenValue {
+ public:
+  TokenValue(Reader& r, NameBudget& budget) : r_(&r), budget_(&budget) {}
+
+  [[noreturn]] void fail(const std::string&) const { decline(); }
+
+  template <typename T>
+  T integer() const {
+    return vo::fontcache::integer<T>(*r_);
+  }
+  float real() const { return vo::fontcache::real(*r_); }
+  bool boolean() const { return r_->boolean(); }
+  std::string string() const { return r_->string(); }
+  std::string_view text(std::string& scratch) const { return r_->view(scratch); }
+  bool null() const { return r_->null(); }
+  bool is_array() const { return r_->peek() == '['; }
+  bool is_string() const { return r_->peek() == '"'; }
+  template <typename E>
+  E spelling(std::optional<E> (*parse)(std::string_view), std::string_view) const {
+    return vo::fontcache::spelling(*r_, parse);
+  }
+
+  template <typename F>
+  void each(F&& read) const {
+    vo::fontcache::list(*r_, [&] {
+      TokenValue v(*this);
+      read(v);
+    });
+  }
+  template <typename T, typename F>
+  std::vector<T> list(F&& read) const {
+    return exact_list<T>(*r_, [&] {
+      TokenValue v(*this);
+      return read(v);
+    });
+  }
+  std::size_t known_size() const { return 0; }  // known once read
+
+  class Tuple {
+   public:
+    Tuple(Reader* r, NameBudget* b, std::size_t min, std::size_t max) : r_(r), b_(b), min_(min), max_(max) {}
+    TokenValue next() {
+      if (read_ == max_) decline();
+      if (read_++ > 0) r_->punct(',');
+      return TokenValue(*r_, *b_);
+    }
+    bool more() const { return read_ < max_ && r_->peek() == ','; }
+    void end() const {
+      if (read_ < min_) decline();
+      r_->punct(']');
+    }
+
+   private:
+    Reader* r_;
+    NameBudget* b_;
+    std::size_t min_, max_, read_ = 0;
   };
-  for (const auto& f : fields)
-    if (f) ref(*f);
-  std::size_t rows = 0;
-  localized = exact_list<LocalizedName>(r, [&] {
-    if (rows++ == kCacheNameRecordLimit) decline();
-    r.punct('[');
-    const auto language = integer<std::uint32_t>(r);
-    r.punct(',');
-    const auto id = integer<std::uint16_t>(r);
-    r.punct(',');
-    const auto value = integer<std::uint32_t>(r);
-    r.punct(']');
-    return LocalizedName{std::string(ref(language)), id, std::string(ref(value))};
-  });
-  r.punct('}');
-  budget.total.fetch_add(sum, std::memory_order_relaxed);
-
-  Names names;
-  names.localized = std::move(localized);
-  auto slots = names.fields();
-  for (std::size_t i = 0; i < Names::kFieldCount; ++i)
-    if (fields[i]) *slots[i] = std::string(table[*fields[i]]);
-  return names;
-}
-
-LanguageSupport read_language(Reader& r) {
-  r.punct('[');
-  LanguageSupport l{r.string(), Grade::Full, {}};
-  r.punct(',');
-  l.grade = spelling(r, grade_from_string);
-  const bool partial_shape = r.maybe(',');
-  if (partial_shape) {
-    std::string scratch;
-    l.missing = exact_list<char32_t>(r, [&] {
-      const std::string_view s = r.view(scratch);
-      const auto d = vo::base::decode_utf8(s);
-      if (s.empty() || d.len != s.size()) decline();  // exactly one character
-      return d.cp;
-    });
+  Tuple tuple(std::size_t min, std::size_t max, std::string_view) const {
+    r_->punct('[');
+    return Tuple(r_, budget_, min, max);
   }
-  r.punct(']');
-  if (partial_shape != (l.grade == Grade::Partial) || l.missing.size() > kMaxMissingChars) decline();
-  return l;
-}
 
-FaceRecord read_face(Reader& r, NameBudget& budget) {
-  FaceRecord f;
-  r.punct('{');
-  r.key("id");
-  r.punct('{');
-  r.key("sha256");
-  std::size_t bytes = 0;
-  list(r, [&] {
-    if (bytes == f.id.sha256.size()) decline();
-    f.id.sha256[bytes++] = integer<std::uint8_t>(r);
-  });
-  if (bytes != f.id.sha256.size()) decline();
-  r.next("index");
-  f.id.index = integer<std::uint32_t>(r);
-  r.punct('}');
-  r.next("path");
-  f.path = r.string();
-  r.next("format");
-  f.format = spelling(r, font_format_from_string);
-  r.next("cmap_kind");
-  if (r.peek() == '"') {
-    std::string scratch;
-    const std::string_view kind = r.view(scratch);
-    if (kind == "Unicode") f.cmap_kind = CmapKind::unicode();
-    else if (kind == "Symbol") f.cmap_kind = CmapKind::symbol();
-    else decline();
-  } else {
-    r.punct('{');
-    r.key("LegacyCodepage");
-    f.cmap_kind = CmapKind::legacy_codepage(integer<std::uint16_t>(r));
-    r.punct('}');
+  class Object {
+   public:
+    Object(Reader* r, NameBudget* b) : r_(r), b_(b) {}
+    TokenValue req(std::string_view key) {
+      lead();
+      r_->key(key);
+      started_ = true;
+      return TokenValue(*r_, *b_);
+    }
+    // A member the writer may leave out is looked for after the comma before it.
+    std::optional<TokenValue> maybe(std::string_view key) {
+      lead();
+      comma_taken_ = started_;
+      if (!r_->key_if(key)) return std::nullopt;
+      comma_taken_ = false;
+      started_ = true;
+      return TokenValue(*r_, *b_);
+    }
+    std::optional<TokenValue> opt(std::string_view key) {
+      auto v = maybe(key);
+      if (v && v->null()) return std::nullopt;
+      return v;
+    }
+    void end() const {
+      if (comma_taken_) decline();
+      r_->punct('}');
+    }
+
+   private:
+    void lead() {
+      if (started_ && !comma_taken_) r_->punct(',');
+      comma_taken_ = false;
+    }
+    Reader* r_;
+    NameBudget* b_;
+    bool started_ = false;
+    bool comma_taken_ = false;
+  };
+  Object object(std::string_view) const {
+    r_->punct('{');
+    return Object(r_, budget_);
   }
-  r.next("names");
-  f.names = read_names(r, budget);
-  r.next("weight");
-  f.weight = integer<std::uint16_t>(r);
-  r.next("width");
-  f.width = integer<std::uint16_t>(r);
-  r.next("slope");
-  f.slope = spelling(r, slope_from_string);
-  r.next("axes");
-  list(r, [&] {
-    Axis a;
-    r.punct('{');
-    r.key("tag");
-    a.tag = r.string();
-    r.next("min");
-    a.min = real(r);
-    r.next("default");
-    a.default_ = real(r);
-    r.next("max");
-    a.max = real(r);
-    r.next("name");
-    a.name = or_null(r, [&] { return r.string(); });
-    r.punct('}');
-    f.axes.push_back(std::move(a));
-  });
-  r.next("instances");
-  list(r, [&] {
-    Instance in;
-    r.punct('{');
-    r.key("name");
-    in.name = or_null(r, [&] { return r.string(); });
-    r.next("postscript");
-    in.postscript = or_null(r, [&] { return r.string(); });
-    r.next("coordinates");
-    list(r, [&] { in.coordinates.push_back(real(r)); });
-    r.punct('}');
-    f.instances.push_back(std::move(in));
-  });
-  auto i16 = [&] { return integer<std::int16_t>(r); };
-  auto u16 = [&] { return integer<std::uint16_t>(r); };
-  r.next("metrics");
-  r.punct('{');
-  r.key("upm");
-  f.metrics.upm = u16();
-  r.next("ascender");
-  f.metrics.ascender = i16();
-  r.next("descender");
-  f.metrics.descender = i16();
-  r.next("line_gap");
-  f.metrics.line_gap = i16();
-  r.next("x_height");
-  f.metrics.x_height = or_null(r, i16);
-  r.next("cap_height");
-  f.metrics.cap_height = or_null(r, i16);
-  r.punct('}');
-  r.punct(',');
-  if (r.key_if("preview_metrics")) {
-    f.preview_metrics = or_null(r, [&] {
-      PreviewMetrics p;
-      r.punct('{');
-      r.key("hhea_ascender");
-      p.hhea_ascender = i16();
-      r.next("hhea_descender");
-      p.hhea_descender = i16();
-      r.next("typo_ascender");
-      p.typo_ascender = or_null(r, i16);
-      r.next("typo_descender");
-      p.typo_descender = or_null(r, i16);
-      r.next("win_ascent");
-      p.win_ascent = or_null(r, u16);
-      r.next("win_descent");
-      p.win_descent = or_null(r, u16);
-      r.next("latin_body");
-      p.latin_body = or_null(r, u16);
-      r.next("arabic_body");
-      p.arabic_body = or_null(r, u16);
-      r.punct('}');
-      return p;
-    });
-    r.punct(',');
+
+  class Member {
+   public:
+    Member(Reader* r, NameBudget* b) : r_(r), b_(b) {
+      key_ = r_->view(scratch_);
+      r_->punct(':');
+    }
+    Member(const Member&) = delete;
+    std::string_view key() const { return key_; }
+    TokenValue value() const { return TokenValue(*r_, *b_); }
+    void end() const { r_->punct('}'); }
+
+   private:
+    Reader* r_;
+    NameBudget* b_;
+    std::string scratch_;
+    std::string_view key_;
+  };
+  Member single_member(std::string_view) const {
+    r_->punct('{');
+    return Member(r_, budget_);
   }
-  r.key("fs_type");
-  r.punct('{');
-  r.key("raw");
-  f.fs_type.raw = u16();
-  r.next("embedding");
-  f.fs_type.embedding = spelling(r, embedding_from_string);
-  r.next("no_subsetting");
-  f.fs_type.no_subsetting = r.boolean();
-  r.next("bitmap_only");
-  f.fs_type.bitmap_only = r.boolean();
-  r.punct('}');
-  r.next("glyph_count");
-  f.glyph_count = integer<std::uint32_t>(r);
-  r.next("tables");
-  f.tables = exact_list<Table>(r, [&] {
-    Table t;
-    r.punct('[');
-    t.tag = r.string();
-    r.punct(',');
-    t.checksum = integer<std::uint32_t>(r);
-    r.punct(',');
-    t.offset = integer<std::uint32_t>(r);
-    r.punct(',');
-    t.length = integer<std::uint32_t>(r);
-    r.punct(']');
-    return t;
-  });
-  r.next("features");
-  r.punct('{');
-  r.key("gsub");
-  f.features.gsub = strings(r);
-  r.next("gpos");
-  f.features.gpos = strings(r);
-  r.punct('}');
-  r.next("color");
-  f.color = exact_list<ColorTech>(r, [&] { return spelling(r, color_tech_from_string); });
-  r.next("hinted");
-  f.hinted = r.boolean();
-  r.next("scripts");
-  f.scripts = exact_list<ScriptCoverage>(r, [&] {
-    ScriptCoverage s;
-    r.punct('[');
-    s.script = r.string();
-    r.punct(',');
-    s.covered = integer<std::uint32_t>(r);
-    r.punct(',');
-    s.total = integer<std::uint32_t>(r);
-    r.punct(',');
-    s.grade = spelling(r, grade_from_string);
-    r.punct(']');
-    return s;
-  });
-  r.next("languages");
-  f.languages = exact_list<LanguageSupport>(r, [&] { return read_language(r); });
-  r.next("arabic");
-  f.arabic = or_null(r, [&] {
-    ArabicReadiness a;
-    r.punct('{');
-    r.key("joining");
-    a.joining = r.boolean();
-    r.next("rlig");
-    a.rlig = r.boolean();
-    r.next("mark");
-    a.mark = r.boolean();
-    r.next("init_medi_fina");
-    a.init_medi_fina = r.boolean();
-    r.next("verdict");
-    a.verdict = spelling(r, arabic_verdict_from_string);
-    r.punct('}');
-    return a;
-  });
-  r.next("arabic_style");
-  f.arabic_style = or_null(r, [&] { return spelling(r, vo::fonts::arabic_style_from_string); });
-  r.next("file_size");
-  f.file_size = integer<std::uint64_t>(r);
-  r.next("created");
-  f.created = integer<std::int64_t>(r);
-  r.next("modified");
-  f.modified = integer<std::int64_t>(r);
-  r.punct('}');
-  return f;
-}
+
+  template <typename F>
+  void failing_as(std::string_view, F&& read) const {
+    read();
+  }
+
+  // The cache's own limits on names, checked at every reference before anything is copied.
+  void name_rows(std::size_t rows) const {
+    if (rows > kCacheNameRecordLimit) decline();
+  }
+  void name_bytes(std::uint64_t face_total) const {
+    if (face_total > kCacheFaceNameBytes ||
+        budget_->total.load(std::memory_order_relaxed) + face_total > kCacheTotalNameBytes)
+      decline();
+  }
+  void names_read(std::uint64_t face_total) const {
+    budget_->total.fetch_add(face_total, std::memory_order_relaxed);
+  }
+
+ private:
+  Reader* r_;
+  NameBudget* budget_;
+};
 
 CachedFile read_file(Reader& r, NameBudget& budget) {
   const std::uint64_t start = r.nodes();
@@ -606,7 +494,7 @@ CachedFile read_file(Reader& r, NameBudget& budget) {
   f.stamp.modified_nanos = static_cast<std::uint32_t>(plain_unsigned(r, UINT32_MAX));
   r.punct('}');
   r.next("faces");
-  f.faces = exact_list<FaceRecord>(r, [&] { return read_face(r, budget); });
+  f.faces = exact_list<FaceRecord>(r, [&] { return decode::face(TokenValue(r, budget)); });
   r.next("partial_missing");
   list(r, [&] {
     PartialMissing pairs;

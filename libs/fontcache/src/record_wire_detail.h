@@ -1,6 +1,7 @@
 #pragma once
-// Shared pieces of the record readers. Inside the readers a failure is thrown as WireFail
-// and turned into an Error value at the public entry points; nothing escapes the library.
+// Typed reads of a parsed JSON document for the record decoder's document cursor (json_value.h).
+// A failure is thrown as WireFail and turned into an Error value at the public entry points;
+// nothing escapes the library.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -110,14 +111,6 @@ inline const Json::array_t& as_array(const Json& j) {
   return j.get_ref<const Json::array_t&>();
 }
 
-// An array of exactly n elements (a tuple).
-inline const Json::array_t& as_tuple(const Json& j, std::size_t n) {
-  const auto& a = as_array(j);
-  if (a.size() != n)
-    fail("an array of " + std::to_string(n) + " elements expected, found " + std::to_string(a.size()));
-  return a;
-}
-
 template <typename E>
 E as_enum(const Json& j, std::optional<E> (*parse)(std::string_view),
           std::string_view expected_list) {
@@ -127,53 +120,8 @@ E as_enum(const Json& j, std::optional<E> (*parse)(std::string_view),
   return *v;
 }
 
-// Member access of a struct read from an object: unknown keys are ignored, required
-// members must be there. (Keys given twice are caught by the strict parser.)
-class Obj {
- public:
-  Obj(const Json& j, std::string_view what) : j_(j) {
-    if (!j.is_object()) invalid_type(j, std::string(what) + " object");
-  }
-  const Json& req(const char* key) const {
-    auto it = j_.find(key);
-    if (it == j_.end()) fail(std::string("the key `") + key + "` is missing");
-    return *it;
-  }
-  // Absent or null gives nullptr.
-  const Json* opt(const char* key) const {
-    auto it = j_.find(key);
-    if (it == j_.end() || it->is_null()) return nullptr;
-    return &*it;
-  }
-
- private:
-  const Json& j_;
-};
-
-template <typename T, typename F>
-std::optional<T> opt_of(const Json* j, F&& read) {
-  if (!j) return std::nullopt;
-  return read(*j);
-}
-
 // 32-bit floats as JSON numbers: the double nearest the float's shortest decimal form, so the
 // writer prints that form (0.1f becomes 0.1, not 0.10000000149011612).
 Json float_json(float f);
 
-}  // namespace vo::fontcache::wire
-
-namespace vo::fontindex {
-struct Names;
-struct Table;
-struct ScriptCoverage;
-struct LanguageSupport;
-}  // namespace vo::fontindex
-
-namespace vo::fontcache::wire {
-// Throwing readers of the compact forms, for the record reader.
-Names read_names(const Json& j);
-std::vector<Table> read_tables(const Json& j);
-std::vector<ScriptCoverage> read_scripts(const Json& j);
-std::vector<LanguageSupport> read_languages(const Json& j);
-inline constexpr std::string_view kGradeVariants = "`Full`, `Partial`, `None`";
 }  // namespace vo::fontcache::wire
