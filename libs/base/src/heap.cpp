@@ -13,7 +13,12 @@ extern char end;  // the end of the program's data: the first thread's heap lies
 namespace vo::base {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VO_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(VO_SANITIZER_HEAP)
 constexpr bool kGlibcHeaps = false;  // the sanitizer's own allocator
 #elif defined(__GLIBC__) && defined(MADV_HUGEPAGE)
 constexpr bool kGlibcHeaps = true;

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "file_decode.h"
+#include "json_value.h"
 #include "vo/fontcache/cache_reader.h"
 #include "vo/base/json.h"
 #include "vo/base/path.h"
@@ -146,11 +148,6 @@ const Doc& object(const Doc& v, const char* what) {
   return v;
 }
 
-const Doc& array(const Doc& v, const char* what) {
-  if (!v.is_array()) throw DecodeError{std::string(what) + " expected, found " + v.type_name()};
-  return v;
-}
-
 std::uint64_t unsigned_value(const Doc& v, const char* what, std::uint64_t max) {
   if (!v.is_number_unsigned())
     throw DecodeError{std::string("an unsigned integer expected for ") + what + ", found " + v.dump()};
@@ -162,16 +159,6 @@ std::uint64_t unsigned_value(const Doc& v, const char* what, std::uint64_t max) 
 const std::string& string_value(const Doc& v, const char* what) {
   if (!v.is_string()) throw DecodeError{std::string("a string expected for ") + what + ", found " + v.type_name()};
   return v.get_ref<const std::string&>();
-}
-
-Stamp decode_stamp(const Doc& v) {
-  object(v, "a stamp");
-  Stamp s;
-  s.size = unsigned_value(field(v, "size", "stamp"), "size", UINT64_MAX);
-  s.modified_secs = unsigned_value(field(v, "modified_secs", "stamp"), "modified_secs", UINT64_MAX);
-  s.modified_nanos = static_cast<std::uint32_t>(
-      unsigned_value(field(v, "modified_nanos", "stamp"), "modified_nanos", UINT32_MAX));
-  return s;
 }
 
 // The same count as count_json_nodes over the value's compact text.
@@ -191,25 +178,8 @@ std::uint64_t dom_nodes(const Doc& v) {
 }
 
 CachedFile decode_file(const Doc& v) {
-  object(v, "a cached file");
-  CachedFile f;
+  CachedFile f = decode::cached_file(wire::JsonValue(v));
   f.nodes = dom_nodes(v);
-  f.stamp = decode_stamp(field(v, "stamp", "cached file"));
-  for (const Doc& face : array(field(v, "faces", "cached file"), "an array of faces")) {
-    auto record = record_from_json(face);
-    if (!record) throw DecodeError{record.error().detail()};
-    f.faces.push_back(std::move(*record));
-  }
-  for (const Doc& element : array(field(v, "partial_missing", "cached file"), "an array")) {
-    PartialMissing pairs;
-    for (const Doc& pair : array(element, "an array of pairs")) {
-      if (!pair.is_array() || pair.size() != 2)
-        throw DecodeError{"a partial_missing pair of two strings expected"};
-      pairs.emplace_back(string_value(pair[0], "a language code"), string_value(pair[1], "missing characters"));
-    }
-    f.partial_missing.push_back(std::move(pairs));
-  }
-  f.encoded_size = unsigned_value(field(v, "encoded_size", "cached file"), "encoded_size", UINT64_MAX);
   return f;
 }
 
@@ -438,6 +408,8 @@ CacheLoad load_general(std::string_view text) {
   try {
     decoded = decode_cache(doc);
   } catch (const DecodeError& e) {
+    return invalid(e.message);
+  } catch (const wire::WireFail& e) {
     return invalid(e.message);
   } catch (const nlohmann::json::exception& e) {
     return invalid(e.what());

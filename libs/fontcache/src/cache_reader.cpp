@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "file_decode.h"
 #include "record_decode.h"
 #include "vo/base/utf8.h"
 #include "vo/base/heap.h"
@@ -480,40 +481,6 @@ class TokenValue {
   NameBudget* budget_;
 };
 
-CachedFile read_file(Reader& r, NameBudget& budget) {
-  const std::uint64_t start = r.nodes();
-  CachedFile f;
-  r.punct('{');
-  r.key("stamp");
-  r.punct('{');
-  r.key("size");
-  f.stamp.size = plain_unsigned(r, UINT64_MAX);
-  r.next("modified_secs");
-  f.stamp.modified_secs = plain_unsigned(r, UINT64_MAX);
-  r.next("modified_nanos");
-  f.stamp.modified_nanos = static_cast<std::uint32_t>(plain_unsigned(r, UINT32_MAX));
-  r.punct('}');
-  r.next("faces");
-  f.faces = exact_list<FaceRecord>(r, [&] { return decode::face(TokenValue(r, budget)); });
-  r.next("partial_missing");
-  list(r, [&] {
-    PartialMissing pairs;
-    list(r, [&] {
-      r.punct('[');
-      std::string code = r.string();
-      r.punct(',');
-      pairs.emplace_back(std::move(code), r.string());
-      r.punct(']');
-    });
-    f.partial_missing.push_back(std::move(pairs));
-  });
-  r.next("encoded_size");
-  f.encoded_size = plain_unsigned(r, UINT64_MAX);
-  r.punct('}');
-  f.nodes = r.nodes() - start;
-  return f;
-}
-
 // `"path":{entry}` pairs separated by commas, to the end of the reader's range; the last part
 // of a file also reads the closing braces. Declines at the first stray byte.
 using Entries = std::vector<std::pair<std::filesystem::path, CachedFile>>;
@@ -534,7 +501,10 @@ void read_entries(Reader& r, NameBudget& budget, NodeBudget& nodes, bool last, E
     do {
       std::filesystem::path path = r.string();
       r.punct(':');
-      out.emplace_back(std::move(path), read_file(r, budget));
+      const std::uint64_t start = r.nodes();
+      CachedFile entry = decode::cached_file(TokenValue(r, budget));
+      entry.nodes = r.nodes() - start;
+      out.emplace_back(std::move(path), std::move(entry));
       nodes.add(r.nodes() - counted);
       counted = r.nodes();
     } while (r.maybe(','));

@@ -35,6 +35,19 @@ bool known_warning(const std::string& w) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   vo::fontcache::CacheLoad load = vo::fontcache::load_cache_text(text);
+  // The same document with a leading key the one-pass reader does not take goes the general
+  // route: both routes decide alike (an invalid text's message names positions, which the
+  // added key shifts).
+  if (text.size() > 2 && text[0] == '{') {
+    const std::string general = "{\"vofont-general-route\":0," + std::string(text.substr(1));
+    const vo::fontcache::CacheLoad other = vo::fontcache::load_cache_text(general);
+    vo::fuzz::check(other.files == load.files, "both routes load the same files");
+    vo::fuzz::check(other.warning.has_value() == load.warning.has_value(), "both routes warn alike",
+                    load.warning.value_or("") + " / " + other.warning.value_or(""));
+    if (load.warning && other.warning && !load.warning->starts_with("The font cache is invalid"))
+      vo::fuzz::check(*other.warning == *load.warning, "both routes give the same warning",
+                      *load.warning + " / " + *other.warning);
+  }
   if (load.warning) {
     vo::fuzz::check(known_warning(*load.warning), "cache warning is a fixed text",
                     *load.warning);
