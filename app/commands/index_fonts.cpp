@@ -60,12 +60,12 @@ FileResult index_file(const fs::path& path) {
     return r;
   }
   for (const auto& face : *faces) {
-    auto j = vo::fontcache::record_to_json(face);
-    if (!j) {
-      skip(j.error().message());
+    auto text = vo::fontcache::write_record_indented(face, 2);
+    if (!text) {
+      skip(text.error().message());
       return r;
     }
-    r.faces.push_back(element(*j));
+    r.faces.push_back(std::move(*text));
   }
   return r;
 }

@@ -96,6 +96,28 @@ TEST(RecordJson, FullRecordRoundTripsToTheSameBytes) {
   EXPECT_EQ(keys_of(first), kKeys);
 }
 
+// The text is written straight from the record, exactly as the JSON library writes the same
+// document: compact, and indented in place at a depth of a larger document. Strings with every
+// kind of escape, floats, nulls and empty lists included; a string that is not UTF-8 fails.
+TEST(RecordJson, TextIsWrittenAsTheJsonLibraryWritesIt) {
+  FaceRecord edge = full_record();
+  edge.names.copyright = std::string("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f \xC3\xA9 \xF0\x9F\x98\x80") + '\0' + "end";
+  edge.axes.push_back({"x", 1e-10f, -0.0f, 3.4e38f, ""});
+  edge.instances.push_back({"", "", {}});
+  for (const FaceRecord& r : {full_record(), sparse_record(), edge}) {
+    const std::string compact = write(r);
+    const Json doc = Json::parse(compact);
+    EXPECT_EQ(compact, doc.dump());
+    EXPECT_EQ(write_record_indented(r, 0).value(), doc.dump(2));
+    std::string in_place;  // as an element of an array inside an object: indented 4, in place
+    nlohmann::detail::serializer<Json>(nlohmann::detail::output_adapter<char>(in_place), ' ')
+        .dump(doc, true, false, 2, 4);
+    EXPECT_EQ(write_record_indented(r, 2).value(), in_place);
+  }
+  edge.names.family = std::string("bad \xFF byte");
+  EXPECT_FALSE(write_record(edge).has_value());
+}
+
 TEST(RecordJson, AbsentOptionalsAreNullExceptPreviewMetrics) {
   FaceRecord r = sparse_record();
   std::string text = write(r);

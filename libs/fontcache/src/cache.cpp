@@ -15,6 +15,8 @@
 
 #include "file_decode.h"
 #include "json_value.h"
+#include "json_writer.h"
+#include "record_encode.h"
 #include "vo/fontcache/cache_reader.h"
 #include "vo/base/json.h"
 #include "vo/base/path.h"
@@ -445,33 +447,54 @@ CacheLoad load_cache(const fs::path& dir) {
   return load_general(text);
 }
 
-std::expected<std::string, std::string> encode_entry(const CachedFile& entry) {
-  try {
-    Json faces = Json::array();
-    for (const auto& face : entry.faces) {
-      auto j = record_to_json(face);
-      if (!j) return std::unexpected(j.error().detail());
-      faces.push_back(std::move(*j));
-    }
-    Json partial = Json::array();
-    for (const auto& element : entry.partial_missing) {
-      Json pairs = Json::array();
-      for (const auto& [code, chars] : element) pairs.push_back(Json::array({code, chars}));
-      partial.push_back(std::move(pairs));
-    }
-    Json stamp;
-    stamp["size"] = entry.stamp.size;
-    stamp["modified_secs"] = entry.stamp.modified_secs;
-    stamp["modified_nanos"] = entry.stamp.modified_nanos;
-    Json j;
-    j["stamp"] = std::move(stamp);
-    j["faces"] = std::move(faces);
-    j["partial_missing"] = std::move(partial);
-    j["encoded_size"] = entry.encoded_size;
-    return j.dump();
-  } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(std::string(e.what()));
+namespace {
+
+// The entry's compact text onto `w`.
+std::optional<std::string> write_entry(JsonWriter& w, const CachedFile& entry) {
+  w.begin_object();
+  w.key("stamp");
+  w.begin_object();
+  w.key("size");
+  w.number(entry.stamp.size);
+  w.key("modified_secs");
+  w.number(entry.stamp.modified_secs);
+  w.key("modified_nanos");
+  w.number(entry.stamp.modified_nanos);
+  w.end_object();
+  w.key("faces");
+  w.begin_array();
+  for (const auto& face : entry.faces) {
+    if (!vo::base::is_valid_utf8(face.path.native())) return "path contains invalid UTF-8 characters";
+    encode::face(w, face);
   }
+  w.end_array();
+  w.key("partial_missing");
+  w.begin_array();
+  for (const auto& element : entry.partial_missing) {
+    w.begin_array();
+    for (const auto& [code, chars] : element) {
+      w.begin_array();
+      w.string(code);
+      w.string(chars);
+      w.end_array();
+    }
+    w.end_array();
+  }
+  w.end_array();
+  w.key("encoded_size");
+  w.number(entry.encoded_size);
+  w.end_object();
+  if (!w.ok()) return "a string of the cache is not valid UTF-8";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> encode_entry(const CachedFile& entry) {
+  std::string out;
+  JsonWriter w(out);
+  if (auto problem = write_entry(w, entry)) return std::unexpected(std::move(*problem));
+  return out;
 }
 
 std::uint64_t decoded_name_bytes(const FaceRecord& face) {
@@ -486,10 +509,11 @@ bool measure_entry(CachedFile& entry) {
   entry.name_bytes = 0;
   for (const auto& face : entry.faces) entry.name_bytes += decoded_name_bytes(face);
   entry.encoded_size = 0;
-  auto text = encode_entry(entry);
-  if (!text) return false;
-  entry.encoded_size = text->size() + 64;
-  entry.nodes = count_json_nodes(*text);
+  std::string text;
+  JsonWriter w(text);
+  if (write_entry(w, entry)) return false;
+  entry.encoded_size = text.size() + 64;
+  entry.nodes = w.nodes();
   return true;
 }
 
@@ -502,24 +526,22 @@ std::optional<std::uint64_t> entry_encoded_size(const CachedFile& entry) {
 }
 
 std::expected<std::string, std::string> encode_cache(const CacheFiles& files) {
-  std::string out = "{\"schema\":" + std::to_string(kCacheSchema) + ",\"policy\":";
-  try {
-    out += Json(cache_policy()).dump();
-    out += ",\"files\":{";
-    bool first = true;
-    for (const auto& [path, entry] : files) {
-      if (!first) out += ',';
-      first = false;
-      out += Json(path.native()).dump();
-      out += ':';
-      auto text = encode_entry(entry);
-      if (!text) return std::unexpected(text.error());
-      out += *text;
-    }
-  } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(std::string(e.what()));
+  std::string out;
+  JsonWriter w(out);
+  w.begin_object();
+  w.key("schema");
+  w.number(kCacheSchema);
+  w.key("policy");
+  w.string(cache_policy());
+  w.key("files");
+  w.begin_object();
+  for (const auto& [path, entry] : files) {
+    w.key(path.native());
+    if (auto problem = write_entry(w, entry)) return std::unexpected(std::move(*problem));
   }
-  out += "}}";
+  w.end_object();
+  w.end_object();
+  if (!w.ok()) return std::unexpected(std::string("a path of the cache is not valid UTF-8"));
   return out;
 }
 

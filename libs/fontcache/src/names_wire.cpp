@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "json_value.h"
+#include "record_encode.h"
 #include "record_decode.h"
 #include "record_wire_detail.h"
 #include "vo/base/utf8.h"
@@ -18,58 +19,113 @@ using wire::Json;
 // ---------------------------------------------------------------------------------------
 // Writers
 
-Json names_to_json(const Names& names) {
-  Json strings = Json::array();
+namespace encode {
+
+void names(JsonWriter& w, const Names& names) {
+  // Each distinct string once, in order of first use: the fields, then the localized rows.
+  std::vector<std::string_view> strings;
   std::unordered_map<std::string_view, std::uint32_t> seen;
   auto intern = [&](const std::string& s) -> std::uint32_t {
     auto [it, added] = seen.try_emplace(s, static_cast<std::uint32_t>(strings.size()));
     if (added) strings.push_back(s);
     return it->second;
   };
-  Json fields = Json::array();
-  for (const auto* f : names.fields()) {
-    if (*f) fields.push_back(intern(**f));
-    else fields.push_back(nullptr);
-  }
-  Json localized = Json::array();
+  std::vector<std::optional<std::uint32_t>> fields;
+  for (const auto* f : names.fields()) fields.push_back(*f ? std::optional(intern(**f)) : std::nullopt);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;
+  rows.reserve(names.localized.size());
   for (const auto& l : names.localized) {
-    std::uint32_t lang = intern(l.language);
-    std::uint32_t value = intern(l.value);
-    localized.push_back(Json::array({lang, l.name_id, value}));
+    const std::uint32_t lang = intern(l.language);
+    rows.emplace_back(lang, intern(l.value));
   }
-  Json out = Json::object();
-  out["strings"] = std::move(strings);
-  out["fields"] = std::move(fields);
-  out["localized"] = std::move(localized);
-  return out;
+  w.begin_object();
+  w.key("strings");
+  w.begin_array();
+  for (const auto s : strings) w.string(s);
+  w.end_array();
+  w.key("fields");
+  w.begin_array();
+  for (const auto& f : fields) {
+    if (f) w.number(*f);
+    else w.null();
+  }
+  w.end_array();
+  w.key("localized");
+  w.begin_array();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    w.begin_array();
+    w.number(rows[i].first);
+    w.number(names.localized[i].name_id);
+    w.number(rows[i].second);
+    w.end_array();
+  }
+  w.end_array();
+  w.end_object();
 }
 
-Json tables_to_json(const std::vector<Table>& tables) {
-  Json out = Json::array();
-  for (const auto& t : tables) out.push_back(Json::array({t.tag, t.checksum, t.offset, t.length}));
-  return out;
+void tables(JsonWriter& w, const std::vector<Table>& tables) {
+  w.begin_array();
+  for (const auto& t : tables) {
+    w.begin_array();
+    w.string(t.tag);
+    w.number(t.checksum);
+    w.number(t.offset);
+    w.number(t.length);
+    w.end_array();
+  }
+  w.end_array();
 }
 
-Json scripts_to_json(const std::vector<ScriptCoverage>& scripts) {
-  Json out = Json::array();
-  for (const auto& s : scripts)
-    out.push_back(Json::array({s.script, s.covered, s.total, to_string(s.grade)}));
-  return out;
+void scripts(JsonWriter& w, const std::vector<ScriptCoverage>& scripts) {
+  w.begin_array();
+  for (const auto& s : scripts) {
+    w.begin_array();
+    w.string(s.script);
+    w.number(s.covered);
+    w.number(s.total);
+    w.string(to_string(s.grade));
+    w.end_array();
+  }
+  w.end_array();
 }
 
-Json languages_to_json(const std::vector<LanguageSupport>& languages) {
-  Json out = Json::array();
+void languages(JsonWriter& w, const std::vector<LanguageSupport>& languages) {
+  w.begin_array();
   for (const auto& l : languages) {
-    if (l.grade != Grade::Partial) {
-      out.push_back(Json::array({l.code, to_string(l.grade)}));
-      continue;
+    w.begin_array();
+    w.string(l.code);
+    w.string(to_string(l.grade));
+    if (l.grade == Grade::Partial) {
+      w.begin_array();
+      const std::size_t n = std::min(l.missing.size(), kMaxMissingChars);
+      for (std::size_t i = 0; i < n; ++i) w.string(base::to_utf8(l.missing[i]));
+      w.end_array();
     }
-    Json missing = Json::array();
-    std::size_t n = std::min(l.missing.size(), kMaxMissingChars);
-    for (std::size_t i = 0; i < n; ++i) missing.push_back(base::to_utf8(l.missing[i]));
-    out.push_back(Json::array({l.code, to_string(l.grade), std::move(missing)}));
+    w.end_array();
   }
-  return out;
+  w.end_array();
+}
+
+}  // namespace encode
+
+namespace {
+
+// A compact field's document form: its text parsed.
+template <typename T>
+Json document(const T& value, void (*write)(JsonWriter&, const T&)) {
+  std::string text;
+  JsonWriter w(text);
+  write(w, value);
+  return Json::parse(text);
+}
+
+}  // namespace
+
+Json names_to_json(const Names& names) { return document(names, encode::names); }
+Json tables_to_json(const std::vector<Table>& tables) { return document(tables, encode::tables); }
+Json scripts_to_json(const std::vector<ScriptCoverage>& scripts) { return document(scripts, encode::scripts); }
+Json languages_to_json(const std::vector<LanguageSupport>& languages) {
+  return document(languages, encode::languages);
 }
 
 Result<Names> names_from_json(const Json& j) {

@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "json_value.h"
+#include "json_writer.h"
+#include "record_encode.h"
 #include "record_decode.h"
 #include "record_wire_detail.h"
 #include "vo/base/json.h"
@@ -15,40 +17,10 @@ using namespace vo::fontindex;
 
 using wire::Json;
 
-namespace wire {
-
-Json float_json(float f) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
-  double d = 0;
-  std::from_chars(buf, r.ptr, d);
-  return d;
-}
-
-}  // namespace wire
 
 namespace {
 
 using namespace wire;
-
-template <typename T>
-Json opt_json(const std::optional<T>& v) {
-  if (!v) return nullptr;
-  return *v;
-}
-Json opt_json(const std::optional<std::string>& v) {
-  if (!v) return nullptr;
-  return *v;
-}
-
-Json cmap_kind_json(const CmapKind& k) {
-  if (k.tag == CmapKind::Tag::LegacyCodepage) {
-    Json o = Json::object();
-    o["LegacyCodepage"] = k.codepage;
-    return o;
-  }
-  return to_string(k.tag);
-}
 
 // ---------------------------------------------------------------------------------------
 // Strict parsing: nlohmann's DOM builder, with a check for repeated keys and a depth bound.
@@ -56,120 +28,217 @@ Json cmap_kind_json(const CmapKind& k) {
 
 }  // namespace
 
-Result<Json> record_to_json(const FaceRecord& r) {
-  if (!base::is_valid_utf8(r.path.native()))
-    return std::unexpected(Error::index_json("path contains invalid UTF-8 characters"));
-  try {
-    Json j = Json::object();
-    Json digest = Json::array();
-    for (auto b : r.id.sha256) digest.push_back(b);
-    j["id"] = Json::object();
-    j["id"]["sha256"] = std::move(digest);
-    j["id"]["index"] = r.id.index;
-    j["path"] = r.path.native();
-    j["format"] = to_string(r.format);
-    j["cmap_kind"] = cmap_kind_json(r.cmap_kind);
-    j["names"] = names_to_json(r.names);
-    j["weight"] = r.weight;
-    j["width"] = r.width;
-    j["slope"] = to_string(r.slope);
-    Json axes = Json::array();
-    for (const auto& a : r.axes) {
-      Json o = Json::object();
-      o["tag"] = a.tag;
-      o["min"] = float_json(a.min);
-      o["default"] = float_json(a.default_);
-      o["max"] = float_json(a.max);
-      o["name"] = opt_json(a.name);
-      axes.push_back(std::move(o));
-    }
-    j["axes"] = std::move(axes);
-    Json instances = Json::array();
-    for (const auto& in : r.instances) {
-      Json o = Json::object();
-      o["name"] = opt_json(in.name);
-      o["postscript"] = opt_json(in.postscript);
-      Json coords = Json::array();
-      for (float c : in.coordinates) coords.push_back(float_json(c));
-      o["coordinates"] = std::move(coords);
-      instances.push_back(std::move(o));
-    }
-    j["instances"] = std::move(instances);
-    const Metrics& m = r.metrics;
-    j["metrics"] = Json::object();
-    Json& mj = j["metrics"];
-    mj["upm"] = m.upm;
-    mj["ascender"] = m.ascender;
-    mj["descender"] = m.descender;
-    mj["line_gap"] = m.line_gap;
-    mj["x_height"] = opt_json(m.x_height);
-    mj["cap_height"] = opt_json(m.cap_height);
-    if (r.preview_metrics) {
-      const PreviewMetrics& p = *r.preview_metrics;
-      Json o = Json::object();
-      o["hhea_ascender"] = p.hhea_ascender;
-      o["hhea_descender"] = p.hhea_descender;
-      o["typo_ascender"] = opt_json(p.typo_ascender);
-      o["typo_descender"] = opt_json(p.typo_descender);
-      o["win_ascent"] = opt_json(p.win_ascent);
-      o["win_descent"] = opt_json(p.win_descent);
-      o["latin_body"] = opt_json(p.latin_body);
-      o["arabic_body"] = opt_json(p.arabic_body);
-      j["preview_metrics"] = std::move(o);
-    }
-    Json fs = Json::object();
-    fs["raw"] = r.fs_type.raw;
-    fs["embedding"] = to_string(r.fs_type.embedding);
-    fs["no_subsetting"] = r.fs_type.no_subsetting;
-    fs["bitmap_only"] = r.fs_type.bitmap_only;
-    j["fs_type"] = std::move(fs);
-    j["glyph_count"] = r.glyph_count;
-    j["tables"] = tables_to_json(r.tables);
-    Json features = Json::object();
-    features["gsub"] = r.features.gsub;
-    features["gpos"] = r.features.gpos;
-    j["features"] = std::move(features);
-    Json color = Json::array();
-    for (auto c : r.color) color.push_back(to_string(c));
-    j["color"] = std::move(color);
-    j["hinted"] = r.hinted;
-    j["scripts"] = scripts_to_json(r.scripts);
-    j["languages"] = languages_to_json(r.languages);
-    if (r.arabic) {
-      Json a = Json::object();
-      a["joining"] = r.arabic->joining;
-      a["rlig"] = r.arabic->rlig;
-      a["mark"] = r.arabic->mark;
-      a["init_medi_fina"] = r.arabic->init_medi_fina;
-      a["verdict"] = to_string(r.arabic->verdict);
-      j["arabic"] = std::move(a);
-    } else {
-      j["arabic"] = nullptr;
-    }
-    if (r.arabic_style) j["arabic_style"] = vo::fonts::to_string(*r.arabic_style);
-    else j["arabic_style"] = nullptr;
-    j["file_size"] = r.file_size;
-    j["created"] = r.created;
-    j["modified"] = r.modified;
-    return j;
-  } catch (const std::exception& e) {
-    return std::unexpected(Error::index_json(e.what()));
+namespace encode {
+
+namespace {
+
+template <typename T>
+void optional(JsonWriter& w, const std::optional<T>& v) {
+  if (v) w.number(*v);
+  else w.null();
+}
+void optional(JsonWriter& w, const std::optional<std::string>& v) {
+  if (v) w.string(*v);
+  else w.null();
+}
+
+}  // namespace
+
+void face(JsonWriter& w, const FaceRecord& r) {
+  w.begin_object();
+  w.key("id");
+  w.begin_object();
+  w.key("sha256");
+  w.begin_array();
+  for (auto b : r.id.sha256) w.number(b);
+  w.end_array();
+  w.key("index");
+  w.number(r.id.index);
+  w.end_object();
+  w.key("path");
+  w.string(r.path.native());
+  w.key("format");
+  w.string(to_string(r.format));
+  w.key("cmap_kind");
+  if (r.cmap_kind.tag == CmapKind::Tag::LegacyCodepage) {
+    w.begin_object();
+    w.key("LegacyCodepage");
+    w.number(r.cmap_kind.codepage);
+    w.end_object();
+  } else {
+    w.string(to_string(r.cmap_kind.tag));
   }
+  w.key("names");
+  names(w, r.names);
+  w.key("weight");
+  w.number(r.weight);
+  w.key("width");
+  w.number(r.width);
+  w.key("slope");
+  w.string(to_string(r.slope));
+  w.key("axes");
+  w.begin_array();
+  for (const auto& a : r.axes) {
+    w.begin_object();
+    w.key("tag");
+    w.string(a.tag);
+    w.key("min");
+    w.real(a.min);
+    w.key("default");
+    w.real(a.default_);
+    w.key("max");
+    w.real(a.max);
+    w.key("name");
+    optional(w, a.name);
+    w.end_object();
+  }
+  w.end_array();
+  w.key("instances");
+  w.begin_array();
+  for (const auto& in : r.instances) {
+    w.begin_object();
+    w.key("name");
+    optional(w, in.name);
+    w.key("postscript");
+    optional(w, in.postscript);
+    w.key("coordinates");
+    w.begin_array();
+    for (float c : in.coordinates) w.real(c);
+    w.end_array();
+    w.end_object();
+  }
+  w.end_array();
+  const Metrics& m = r.metrics;
+  w.key("metrics");
+  w.begin_object();
+  w.key("upm");
+  w.number(m.upm);
+  w.key("ascender");
+  w.number(m.ascender);
+  w.key("descender");
+  w.number(m.descender);
+  w.key("line_gap");
+  w.number(m.line_gap);
+  w.key("x_height");
+  optional(w, m.x_height);
+  w.key("cap_height");
+  optional(w, m.cap_height);
+  w.end_object();
+  if (r.preview_metrics) {
+    const PreviewMetrics& p = *r.preview_metrics;
+    w.key("preview_metrics");
+    w.begin_object();
+    w.key("hhea_ascender");
+    w.number(p.hhea_ascender);
+    w.key("hhea_descender");
+    w.number(p.hhea_descender);
+    w.key("typo_ascender");
+    optional(w, p.typo_ascender);
+    w.key("typo_descender");
+    optional(w, p.typo_descender);
+    w.key("win_ascent");
+    optional(w, p.win_ascent);
+    w.key("win_descent");
+    optional(w, p.win_descent);
+    w.key("latin_body");
+    optional(w, p.latin_body);
+    w.key("arabic_body");
+    optional(w, p.arabic_body);
+    w.end_object();
+  }
+  w.key("fs_type");
+  w.begin_object();
+  w.key("raw");
+  w.number(r.fs_type.raw);
+  w.key("embedding");
+  w.string(to_string(r.fs_type.embedding));
+  w.key("no_subsetting");
+  w.boolean(r.fs_type.no_subsetting);
+  w.key("bitmap_only");
+  w.boolean(r.fs_type.bitmap_only);
+  w.end_object();
+  w.key("glyph_count");
+  w.number(r.glyph_count);
+  w.key("tables");
+  tables(w, r.tables);
+  w.key("features");
+  w.begin_object();
+  for (const auto* list : {&r.features.gsub, &r.features.gpos}) {
+    w.key(list == &r.features.gsub ? "gsub" : "gpos");
+    w.begin_array();
+    for (const auto& f : *list) w.string(f);
+    w.end_array();
+  }
+  w.end_object();
+  w.key("color");
+  w.begin_array();
+  for (auto c : r.color) w.string(to_string(c));
+  w.end_array();
+  w.key("hinted");
+  w.boolean(r.hinted);
+  w.key("scripts");
+  scripts(w, r.scripts);
+  w.key("languages");
+  languages(w, r.languages);
+  w.key("arabic");
+  if (r.arabic) {
+    w.begin_object();
+    w.key("joining");
+    w.boolean(r.arabic->joining);
+    w.key("rlig");
+    w.boolean(r.arabic->rlig);
+    w.key("mark");
+    w.boolean(r.arabic->mark);
+    w.key("init_medi_fina");
+    w.boolean(r.arabic->init_medi_fina);
+    w.key("verdict");
+    w.string(to_string(r.arabic->verdict));
+    w.end_object();
+  } else {
+    w.null();
+  }
+  w.key("arabic_style");
+  if (r.arabic_style) w.string(vo::fonts::to_string(*r.arabic_style));
+  else w.null();
+  w.key("file_size");
+  w.number(r.file_size);
+  w.key("created");
+  w.number(r.created);
+  w.key("modified");
+  w.number(r.modified);
+  w.end_object();
+}
+
+}  // namespace encode
+
+namespace {
+
+Result<std::string> written(const FaceRecord& record, int indent, int depth) {
+  if (!base::is_valid_utf8(record.path.native()))
+    return std::unexpected(Error::index_json("path contains invalid UTF-8 characters"));
+  std::string out;
+  JsonWriter w(out, indent, depth);
+  encode::face(w, record);
+  if (!w.ok()) return std::unexpected(Error::index_json("a string of the record is not valid UTF-8"));
+  return out;
+}
+
+}  // namespace
+
+Result<std::string> write_record(const FaceRecord& record) { return written(record, -1, 0); }
+
+Result<std::string> write_record_indented(const FaceRecord& record, int depth) {
+  return written(record, 2, depth);
+}
+
+Result<Json> record_to_json(const FaceRecord& record) {
+  auto text = write_record(record);
+  if (!text) return std::unexpected(text.error());
+  return Json::parse(*text);
 }
 
 Result<FaceRecord> record_from_json(const Json& j) {
   return guarded([&] { return decode::face(JsonValue(j)); });
-}
-
-Result<std::string> write_record(const FaceRecord& record) {
-  auto j = record_to_json(record);
-  if (!j) return std::unexpected(j.error());
-  try {
-    return j->dump();
-  } catch (const nlohmann::json::exception& e) {
-    // A string that is not UTF-8 somewhere inside the record.
-    return std::unexpected(Error::index_json(e.what()));
-  }
 }
 
 Result<Json> parse_json_strict(std::string_view text) {

@@ -120,8 +120,5 @@ E as_enum(const Json& j, std::optional<E> (*parse)(std::string_view),
   return *v;
 }
 
-// 32-bit floats as JSON numbers: the double nearest the float's shortest decimal form, so the
-// writer prints that form (0.1f becomes 0.1, not 0.10000000149011612).
-Json float_json(float f);
 
 }  // namespace vo::fontcache::wire

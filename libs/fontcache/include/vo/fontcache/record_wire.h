@@ -27,8 +27,11 @@ Result<nlohmann::ordered_json> record_to_json(const FaceRecord& record);
 // parse_json_strict (or use read_record) so that repeated keys are refused.
 Result<FaceRecord> record_from_json(const nlohmann::ordered_json& j);
 
-// Compact text of one record.
+// Compact text of one record, as the cache stores it.
 Result<std::string> write_record(const FaceRecord& record);
+// The record indented by two blanks as an element at `depth` of an indented document: what
+// nlohmann's dump(2) writes for it there, starting in place and ending at its closing brace.
+Result<std::string> write_record_indented(const FaceRecord& record, int depth);
 // One record from text, strictly parsed.
 Result<FaceRecord> read_record(std::string_view text);
 
