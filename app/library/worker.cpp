@@ -16,6 +16,7 @@
 
 #include "library/storage.h"
 #include "vo/base/file.h"
+#include "vo/base/parts.h"
 #include "vo/base/heap.h"
 #include "vo/base/path.h"
 #include "vo/base/utf8.h"
@@ -64,12 +65,17 @@ std::vector<PartialMissing> partial_missing_of(const std::vector<FaceRecord>& fa
 }
 
 // Faces of the cache in path order; a FaceId already taken is dropped (first path wins).
+// Copied side by side: a large library is thousands of records.
 std::vector<FaceRecord> faces_of(const std::vector<const CachedFile*>& files) {
-  std::vector<FaceRecord> out;
+  std::vector<const FaceRecord*> picked;
   std::set<FaceId> seen;
   for (const CachedFile* entry : files)
     for (const auto& face : entry->faces)
-      if (seen.insert(face.id).second) out.push_back(face);
+      if (seen.insert(face.id).second) picked.push_back(&face);
+  std::vector<FaceRecord> out(picked.size());
+  vo::base::in_parts(picked.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) out[i] = *picked[i];
+  });
   return out;
 }
 // Same, taking the faces out of entries that are no longer needed.
@@ -134,9 +140,10 @@ struct FileResult {
 // when destroyed.
 class ParsePool {
  public:
-  ParsePool(std::vector<fs::path> files, std::vector<std::optional<Stamp>> cached,
+  // `files` outlives the pool; the loop may move a file's path away once it took its result.
+  ParsePool(const std::vector<fs::path>& files, std::vector<std::optional<Stamp>> cached,
             std::vector<std::optional<StampRead>> known, const vo::fontindex::Limits& limits, unsigned threads)
-      : files_(std::move(files)),
+      : files_(files),
         cached_(std::move(cached)),
         known_(std::move(known)),
         limits_(limits),
@@ -212,7 +219,7 @@ class ParsePool {
     }
   }
 
-  const std::vector<fs::path> files_;
+  const std::vector<fs::path>& files_;
   const std::vector<std::optional<Stamp>> cached_;     // the old cache's stamp of each file
   const std::vector<std::optional<StampRead>> known_;  // its stamp when already read this scan
   const vo::fontindex::Limits limits_;
@@ -322,16 +329,24 @@ void Scan::run() {
   {
     std::vector<const CachedFile*> unchanged;  // in path order, as the cache is
     SkippedFiles skipped;
-    stamps_read.reserve(old.size());
-    vo::fontcache::StampReader stamps;
-    for (const auto& [path, entry] : old) {
-      if (!under_roots(path)) continue;
-      const auto& stamp = stamps_read.emplace(path.native(), stamps.read(path)).first->second;
-      if (!stamp || *stamp != entry.stamp) continue;
-      if (entry.faces.empty())
-        skipped.files.push_back({reason_for(entry, limits.max_file_bytes), path, entry.stamp.size});
+    std::vector<std::pair<const fs::path*, const CachedFile*>> cached;
+    cached.reserve(old.size());
+    for (const auto& [path, entry] : old)
+      if (under_roots(path)) cached.emplace_back(&path, &entry);
+    std::vector<StampRead> now(cached.size());
+    vo::base::in_parts(cached.size(), [&](std::size_t begin, std::size_t end) {
+      vo::fontcache::StampReader stamps;
+      for (std::size_t i = begin; i < end; ++i) now[i] = stamps.read(*cached[i].first);
+    });
+    stamps_read.reserve(cached.size());
+    for (std::size_t i = 0; i < cached.size(); ++i) {
+      const auto& [path, entry] = cached[i];
+      const auto& stamp = stamps_read.emplace(path->native(), std::move(now[i])).first->second;
+      if (!stamp || *stamp != entry->stamp) continue;
+      if (entry->faces.empty())
+        skipped.files.push_back({reason_for(*entry, limits.max_file_bytes), *path, entry->stamp.size});
       else
-        unchanged.push_back(&entry);
+        unchanged.push_back(entry);
     }
     const std::uint64_t count = roots.rejected + skipped.files.size();
     if (!send(std::move(skipped))) return;
@@ -366,7 +381,7 @@ void Scan::run() {
   std::uint64_t cache_nodes = vo::fontcache::kCacheFrameNodes;
   std::uint64_t cache_names = 0;
   std::uint64_t done = 0;
-  const std::vector<fs::path> files = std::move(w.files);
+  std::vector<fs::path> files = std::move(w.files);
   // The files and the old cache are both in path order: one walk pairs them.
   std::vector<CacheFiles::iterator> cached(files.size(), old.end());
   std::vector<std::optional<Stamp>> cached_stamps;
@@ -384,7 +399,7 @@ void Scan::run() {
     known_stamps.push_back(read != stamps_read.end() ? std::optional<StampRead>(read->second) : std::nullopt);
   }
   ParsePool pool(files, std::move(cached_stamps), std::move(known_stamps), limits, config_.parse_threads);
-  for (const fs::path& path : files) {
+  for (fs::path& path : files) {
     if (out_of_time()) {
       w.skipped += total - done;
       w.limit = true;
@@ -423,7 +438,7 @@ void Scan::run() {
         // simply parsed again next time. Such a parse leaves the cache file as it was.
         if (entry->faces.empty()) ++w.skipped;
         new_faces += entry->faces.size();
-        uncached.emplace_hint(uncached.end(), path, std::move(*entry));  // in path order
+        uncached.emplace_hint(uncached.end(), std::move(path), std::move(*entry));  // in path order
       } else {
         changed = changed || parsed;
         if (entry->faces.empty()) ++w.skipped;
@@ -431,7 +446,7 @@ void Scan::run() {
         cache_bytes += cost;
         cache_nodes += node_cost;
         cache_names += entry->name_bytes;
-        fresh.emplace_hint(fresh.end(), path, std::move(*entry));
+        fresh.emplace_hint(fresh.end(), std::move(path), std::move(*entry));
       }
     }
 

@@ -19,6 +19,7 @@
 #include "record_encode.h"
 #include "vo/fontcache/cache_reader.h"
 #include "vo/base/json.h"
+#include "vo/base/parts.h"
 #include "vo/base/path.h"
 #include "vo/base/utf8.h"
 #include "vo/fontindex/limits.h"
@@ -283,23 +284,10 @@ CacheLoad checked(CacheFiles files) {
   entries.reserve(files.size());
   for (auto& [path, file] : files) entries.emplace_back(&path, &file);
   std::vector<EntryVerdict> verdicts(entries.size());
-  auto check = [&](std::size_t begin, std::size_t end) {
+  // A large cache is checked on every core.
+  vo::base::in_parts(entries.size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) verdicts[i] = check_entry(*entries[i].first, *entries[i].second);
-  };
-  // A large cache is checked on every core; a small one where it is.
-  const unsigned parts =
-      entries.size() < 256 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  {
-    std::vector<std::jthread> helpers;
-    auto bound = [&](unsigned k) { return entries.size() * k / parts; };
-    unsigned k = 1;
-    try {
-      for (; k < parts; ++k) helpers.emplace_back(check, bound(k), bound(k + 1));
-    } catch (const std::system_error&) {
-      check(bound(k), entries.size());  // no more threads: the rest here
-    }
-    check(0, bound(1));
-  }
+  });
   // The warnings in the order the checks come: every entry's limits and the running face total
   // first, then the faces.
   std::uint64_t faces = 0;
