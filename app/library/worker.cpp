@@ -304,6 +304,7 @@ void Scan::run() {
   std::jthread walker;
   try {
     walker = std::jthread([&](std::stop_token stop) {
+      vo::base::advise_thread_heap();
       w.out_of_time = [&out_of_time, stop] { return stop.stop_requested() || out_of_time(); };
       vo::fontindex::walk_font_folders(roots.folders, w);
     });

@@ -57,7 +57,10 @@ class JsonValue {
   class Tuple {
    public:
     explicit Tuple(const Json::array_t& a) : a_(a) {}
-    JsonValue next() { return JsonValue(a_[i_++]); }
+    JsonValue next() {
+      if (i_ == a_.size()) wire::fail("an array of " + std::to_string(i_ + 1) + " elements or more expected");
+      return JsonValue(a_[i_++]);
+    }
     bool more() const { return i_ < a_.size(); }
     void end() const {}
 
