@@ -6,6 +6,7 @@
 //      build aside, then putting the built library in place and rebuilding the rows, against
 //      building the whole library on that thread as before.
 //   bench_scan_event [FONT_DIR] [FACES]
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -40,6 +41,9 @@ double thread_cpu_ms() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
+
+// Bytes the heap holds for the program, in every thread's arena.
+std::size_t heap_in_use() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 
 long peak_kib() {
   struct rusage ru{};
@@ -122,17 +126,20 @@ int main(int argc, char** argv) {
     text = vo::fontcache::encode_cache(files).value();
   }
   const long before = peak_kib();
+  const std::size_t heap_before = heap_in_use();
   t = Clock::now();
   auto loaded = vo::fontcache::load_cache_text(text);
+  const std::size_t heap_after = heap_in_use();
   const double load_ms = ms_since(t);
   std::size_t loaded_faces = 0;
   for (const auto& [p, e] : loaded.files) loaded_faces += e.faces.size();
   std::printf("cache of %zu faces: %zu bytes (limit %llu), %llu nodes (limit %llu); load %.0f ms, %zu faces kept, "
-              "peak memory +%ld MiB%s%s\n",
+              "peak memory +%ld MiB, the loaded files %.1f MiB of heap%s%s\n",
               faces, text.size(), static_cast<unsigned long long>(vo::fontcache::kCacheFileBytes),
               static_cast<unsigned long long>(vo::fontcache::count_json_nodes(text)),
               static_cast<unsigned long long>(vo::fontcache::kCacheNodeLimit), load_ms, loaded_faces,
-              (peak_kib() - before) / 1024, loaded.warning ? ", warning: " : "", loaded.warning.value_or("").c_str());
+              (peak_kib() - before) / 1024, static_cast<double>(heap_after - heap_before) / (1 << 20),
+              loaded.warning ? ", warning: " : "", loaded.warning.value_or("").c_str());
 
   // The one-pass read alone, on one thread and in parts on every core, alternating.
   {
