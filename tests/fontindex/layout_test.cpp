@@ -426,8 +426,8 @@ TEST(LayoutInspect, LookupNesting) {
     std::uint16_t limit;
     const char* result;
   };
-  const std::size_t none = SIZE_MAX;
-  auto opt = [none](std::size_t v) {
+  constexpr std::size_t none = SIZE_MAX;
+  auto opt = [](std::size_t v) {
     return v == none ? std::nullopt : std::optional<std::uint16_t>(static_cast<std::uint16_t>(v));
   };
   const std::vector<Case> cases = {

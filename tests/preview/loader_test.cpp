@@ -127,7 +127,9 @@ TEST(CheckedRead, Outcomes) {
     ASSERT_EQ(static_cast<int>(d.index()), c.kind) << c.name;
     if (const auto* f = std::get_if<PreviewFailure>(&d)) {
       EXPECT_TRUE(f->text.starts_with(c.failure)) << c.name << ": " << f->text;
-      if (c.failure.ends_with(": ")) EXPECT_GT(f->text.size(), c.failure.size()) << c.name;
+      if (c.failure.ends_with(": ")) {
+        EXPECT_GT(f->text.size(), c.failure.size()) << c.name;
+      }
     }
   }
   // A file that is not a font at all, with the digest it really has.

@@ -45,7 +45,9 @@ TEST(Check, CharacterMapAndShapingRules) {
     EXPECT_EQ(r.missing, c.missing) << c.family << " " << c.run;
     EXPECT_EQ(r.passes(), c.passes) << c.family << " " << c.run;
     EXPECT_FALSE(r.error) << c.run;
-    if (!r.missing.empty()) EXPECT_EQ(r.glyphs, 0u) << "not shaped when characters are missing";
+    if (!r.missing.empty()) {
+      EXPECT_EQ(r.glyphs, 0u) << "not shaped when characters are missing";
+    }
   }
   EXPECT_EQ(check(ctx, "naskh", "\u0633\u0644\u0627\u0645").notdef, 0u);
   EXPECT_GT(check(ctx, "naskh", "\u0633\u0644\u0627\u0645").glyphs, 0u);

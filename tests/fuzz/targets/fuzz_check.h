@@ -14,8 +14,8 @@
 namespace vo::fuzz {
 
 [[noreturn]] inline void fail(const char* what, std::string_view detail = {}) {
-  std::fprintf(stderr, "fuzz invariant broken: %s%s%.*s\n", what, detail.empty() ? "" : ": ",
-               static_cast<int>(detail.size()), detail.data());
+  const std::string text(detail);  // never a null pointer, whatever the view held
+  std::fprintf(stderr, "fuzz invariant broken: %s%s%s\n", what, detail.empty() ? "" : ": ", text.c_str());
   std::abort();
 }
 

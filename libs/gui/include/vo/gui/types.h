@@ -44,7 +44,10 @@ struct Rect {
   bool intersects(const Rect& o) const {
     return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
   }
-  bool operator==(const Rect&) const = default;
+  // Spelt out: ImVec2 has no equality of its own unless ImGui's math operators are on.
+  bool operator==(const Rect& o) const {
+    return min.x == o.min.x && min.y == o.min.y && max.x == o.max.x && max.y == o.max.y;
+  }
 };
 
 // An 8-bit colour with straight (not premultiplied) alpha, as ImGui's draw lists take it.
