@@ -289,12 +289,6 @@ E spelling(Reader& r, std::optional<E> (*parse)(std::string_view)) {
   return *v;
 }
 
-template <typename F>
-auto or_null(Reader& r, F&& read) -> std::optional<decltype(read())> {
-  if (r.null()) return std::nullopt;
-  return read();
-}
-
 // `[a,b,...]`, each element read by `each`.
 template <typename F>
 void list(Reader& r, F&& each) {
@@ -319,7 +313,6 @@ std::vector<T> exact_list(Reader& r, F&& read_one) {
   spare = std::move(buffer);
   return out;
 }
-
 
 // Decoded name bytes of the whole file so far, bounded as the load's name pre-check bounds them.
 // Shared by the threads that read parts of one file; the total only grows, so a budget passed

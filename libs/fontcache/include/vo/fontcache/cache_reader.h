@@ -8,9 +8,10 @@
 
 namespace vo::fontcache {
 
-// The files of a cache text laid out exactly as the writer lays it out (its key order, no
-// unknown keys, the given schema-2 policy, names within the load's budget), read straight into
-// records with no intermediate document. Nothing for any other text, valid or not: the general
+// The files of a cache text laid out as the writer lays it out (its key order, no unknown keys,
+// an optional member written or left out, the given schema-2 policy, names within the load's
+// budget), read straight into records with no intermediate document, by the same record
+// decoder as the general load. Nothing for any other text, valid or not: the general
 // load then finds and reports the problem, so the outcome never depends on which reader ran.
 // Every entry's `nodes` is set; the checks that follow decoding are left to the caller.
 // A large text is read in parts on up to `threads` threads (0: as many as pay off), with the
