@@ -442,12 +442,9 @@ std::optional<std::string> write_entry(JsonWriter& w, const CachedFile& entry) {
   w.begin_object();
   w.key("stamp");
   w.begin_object();
-  w.key("size");
-  w.number(entry.stamp.size);
-  w.key("modified_secs");
-  w.number(entry.stamp.modified_secs);
-  w.key("modified_nanos");
-  w.number(entry.stamp.modified_nanos);
+  w.member("size", entry.stamp.size);
+  w.member("modified_secs", entry.stamp.modified_secs);
+  w.member("modified_nanos", entry.stamp.modified_nanos);
   w.end_object();
   w.key("faces");
   w.begin_array();
@@ -469,8 +466,7 @@ std::optional<std::string> write_entry(JsonWriter& w, const CachedFile& entry) {
     w.end_array();
   }
   w.end_array();
-  w.key("encoded_size");
-  w.number(entry.encoded_size);
+  w.member("encoded_size", entry.encoded_size);
   w.end_object();
   if (!w.ok()) return "a string of the cache is not valid UTF-8";
   return std::nullopt;
@@ -517,10 +513,8 @@ std::expected<std::string, std::string> encode_cache(const CacheFiles& files) {
   std::string out;
   JsonWriter w(out);
   w.begin_object();
-  w.key("schema");
-  w.number(kCacheSchema);
-  w.key("policy");
-  w.string(cache_policy());
+  w.member("schema", kCacheSchema);
+  w.member("policy", std::string_view(cache_policy()));
   w.key("files");
   w.begin_object();
   for (const auto& [path, entry] : files) {

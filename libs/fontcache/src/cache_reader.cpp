@@ -8,13 +8,12 @@
 #include <deque>
 #include <iterator>
 #include <limits>
-#include <system_error>
 #include <thread>
 
 #include "file_decode.h"
 #include "record_decode.h"
 #include "vo/base/utf8.h"
-#include "vo/base/heap.h"
+#include "vo/base/parts.h"
 #include "vo/fontindex/coverage.h"
 #include "vo/fonts/styles.h"
 
@@ -565,7 +564,6 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
     nodes.limit = node_limit;
     nodes.add(r.nodes() + splits.size());  // the frame, and the commas the parts are split at
     auto part = [&](std::size_t k) {
-      vo::base::advise_thread_heap();
       const std::size_t begin = k == 0 ? from : splits[k - 1] + 1;
       const std::size_t end = k + 1 == parts ? text.size() : splits[k];
       try {
@@ -576,15 +574,12 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
         failed = true;
       }
     };
-    {
-      std::vector<std::jthread> helpers;
-      try {
-        for (std::size_t k = 1; k < parts; ++k) helpers.emplace_back(part, k);
-      } catch (const std::system_error&) {
-        for (std::size_t k = helpers.size() + 1; k < parts; ++k) part(k);  // no more threads: read here
-      }
-      part(0);
-    }
+    vo::base::in_parts(
+        parts,
+        [&](std::size_t first, std::size_t last) {
+          for (std::size_t k = first; k < last; ++k) part(k);
+        },
+        1, static_cast<unsigned>(parts));
     if (failed || std::find(ok.begin(), ok.end(), 0) != ok.end()) decline();
     if (budget.total.load() > kCacheTotalNameBytes) decline();
 

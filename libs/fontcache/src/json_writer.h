@@ -3,10 +3,13 @@
 // document: compact, or indented from a given depth on (an element written in place inside a
 // larger indented document). A string that is not valid UTF-8 makes ok() false. Counts the nodes it writes as the
 // cache's node count does: every "[", "{" and ",", and every string.
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace vo::fontcache {
@@ -27,10 +30,6 @@ class JsonWriter {
   void string(std::string_view s);
   void number(std::uint64_t v);
   void number(std::int64_t v);
-  void number(std::uint32_t v) { number(static_cast<std::uint64_t>(v)); }
-  void number(std::uint16_t v) { number(static_cast<std::uint64_t>(v)); }
-  void number(std::uint8_t v) { number(static_cast<std::uint64_t>(v)); }
-  void number(std::int16_t v) { number(static_cast<std::int64_t>(v)); }
   // A 32-bit float in its shortest decimal form (0.1f as 0.1); not finite: null.
   void real(float v);
   void boolean(bool v) {
@@ -40,6 +39,27 @@ class JsonWriter {
   void null() {
     value_start();
     out_ += "null";
+  }
+
+  // `"name": value` in the object being written; an absent optional is written as null.
+  template <typename T>
+  void member(std::string_view name, const T& v) {
+    key(name);
+    value(v);
+  }
+  void value(std::string_view s) { string(s); }
+  void value(const char* s) { string(s); }  // not taken as a bool
+  void value(bool v) { boolean(v); }
+  void value(float v) { real(v); }
+  template <std::integral T>
+  void value(T v) {
+    if constexpr (std::is_signed_v<T>) number(static_cast<std::int64_t>(v));
+    else number(static_cast<std::uint64_t>(v));
+  }
+  template <typename T>
+  void value(const std::optional<T>& v) {
+    if (v) value(*v);
+    else null();
   }
 
   std::uint64_t nodes() const { return nodes_; }

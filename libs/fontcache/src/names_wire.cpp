@@ -45,18 +45,15 @@ void names(JsonWriter& w, const Names& names) {
   w.end_array();
   w.key("fields");
   w.begin_array();
-  for (const auto& f : fields) {
-    if (f) w.number(*f);
-    else w.null();
-  }
+  for (const auto& f : fields) w.value(f);
   w.end_array();
   w.key("localized");
   w.begin_array();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     w.begin_array();
-    w.number(rows[i].first);
-    w.number(names.localized[i].name_id);
-    w.number(rows[i].second);
+    w.value(rows[i].first);
+    w.value(names.localized[i].name_id);
+    w.value(rows[i].second);
     w.end_array();
   }
   w.end_array();
@@ -67,10 +64,10 @@ void tables(JsonWriter& w, const std::vector<Table>& tables) {
   w.begin_array();
   for (const auto& t : tables) {
     w.begin_array();
-    w.string(t.tag);
-    w.number(t.checksum);
-    w.number(t.offset);
-    w.number(t.length);
+    w.value(t.tag);
+    w.value(t.checksum);
+    w.value(t.offset);
+    w.value(t.length);
     w.end_array();
   }
   w.end_array();
@@ -80,10 +77,10 @@ void scripts(JsonWriter& w, const std::vector<ScriptCoverage>& scripts) {
   w.begin_array();
   for (const auto& s : scripts) {
     w.begin_array();
-    w.string(s.script);
-    w.number(s.covered);
-    w.number(s.total);
-    w.string(to_string(s.grade));
+    w.value(s.script);
+    w.value(s.covered);
+    w.value(s.total);
+    w.value(to_string(s.grade));
     w.end_array();
   }
   w.end_array();

@@ -30,66 +30,40 @@ using namespace wire;
 
 namespace encode {
 
-namespace {
-
-template <typename T>
-void optional(JsonWriter& w, const std::optional<T>& v) {
-  if (v) w.number(*v);
-  else w.null();
-}
-void optional(JsonWriter& w, const std::optional<std::string>& v) {
-  if (v) w.string(*v);
-  else w.null();
-}
-
-}  // namespace
-
 void face(JsonWriter& w, const FaceRecord& r) {
   w.begin_object();
   w.key("id");
   w.begin_object();
   w.key("sha256");
   w.begin_array();
-  for (auto b : r.id.sha256) w.number(b);
+  for (auto b : r.id.sha256) w.value(b);
   w.end_array();
-  w.key("index");
-  w.number(r.id.index);
+  w.member("index", r.id.index);
   w.end_object();
-  w.key("path");
-  w.string(r.path.native());
-  w.key("format");
-  w.string(to_string(r.format));
+  w.member("path", std::string_view(r.path.native()));
+  w.member("format", to_string(r.format));
   w.key("cmap_kind");
   if (r.cmap_kind.tag == CmapKind::Tag::LegacyCodepage) {
     w.begin_object();
-    w.key("LegacyCodepage");
-    w.number(r.cmap_kind.codepage);
+    w.member("LegacyCodepage", r.cmap_kind.codepage);
     w.end_object();
   } else {
-    w.string(to_string(r.cmap_kind.tag));
+    w.value(to_string(r.cmap_kind.tag));
   }
   w.key("names");
   names(w, r.names);
-  w.key("weight");
-  w.number(r.weight);
-  w.key("width");
-  w.number(r.width);
-  w.key("slope");
-  w.string(to_string(r.slope));
+  w.member("weight", r.weight);
+  w.member("width", r.width);
+  w.member("slope", to_string(r.slope));
   w.key("axes");
   w.begin_array();
   for (const auto& a : r.axes) {
     w.begin_object();
-    w.key("tag");
-    w.string(a.tag);
-    w.key("min");
-    w.real(a.min);
-    w.key("default");
-    w.real(a.default_);
-    w.key("max");
-    w.real(a.max);
-    w.key("name");
-    optional(w, a.name);
+    w.member("tag", std::string_view(a.tag));
+    w.member("min", a.min);
+    w.member("default", a.default_);
+    w.member("max", a.max);
+    w.member("name", a.name);
     w.end_object();
   }
   w.end_array();
@@ -97,13 +71,11 @@ void face(JsonWriter& w, const FaceRecord& r) {
   w.begin_array();
   for (const auto& in : r.instances) {
     w.begin_object();
-    w.key("name");
-    optional(w, in.name);
-    w.key("postscript");
-    optional(w, in.postscript);
+    w.member("name", in.name);
+    w.member("postscript", in.postscript);
     w.key("coordinates");
     w.begin_array();
-    for (float c : in.coordinates) w.real(c);
+    for (float c : in.coordinates) w.value(c);
     w.end_array();
     w.end_object();
   }
@@ -111,54 +83,35 @@ void face(JsonWriter& w, const FaceRecord& r) {
   const Metrics& m = r.metrics;
   w.key("metrics");
   w.begin_object();
-  w.key("upm");
-  w.number(m.upm);
-  w.key("ascender");
-  w.number(m.ascender);
-  w.key("descender");
-  w.number(m.descender);
-  w.key("line_gap");
-  w.number(m.line_gap);
-  w.key("x_height");
-  optional(w, m.x_height);
-  w.key("cap_height");
-  optional(w, m.cap_height);
+  w.member("upm", m.upm);
+  w.member("ascender", m.ascender);
+  w.member("descender", m.descender);
+  w.member("line_gap", m.line_gap);
+  w.member("x_height", m.x_height);
+  w.member("cap_height", m.cap_height);
   w.end_object();
   if (r.preview_metrics) {
     const PreviewMetrics& p = *r.preview_metrics;
     w.key("preview_metrics");
     w.begin_object();
-    w.key("hhea_ascender");
-    w.number(p.hhea_ascender);
-    w.key("hhea_descender");
-    w.number(p.hhea_descender);
-    w.key("typo_ascender");
-    optional(w, p.typo_ascender);
-    w.key("typo_descender");
-    optional(w, p.typo_descender);
-    w.key("win_ascent");
-    optional(w, p.win_ascent);
-    w.key("win_descent");
-    optional(w, p.win_descent);
-    w.key("latin_body");
-    optional(w, p.latin_body);
-    w.key("arabic_body");
-    optional(w, p.arabic_body);
+    w.member("hhea_ascender", p.hhea_ascender);
+    w.member("hhea_descender", p.hhea_descender);
+    w.member("typo_ascender", p.typo_ascender);
+    w.member("typo_descender", p.typo_descender);
+    w.member("win_ascent", p.win_ascent);
+    w.member("win_descent", p.win_descent);
+    w.member("latin_body", p.latin_body);
+    w.member("arabic_body", p.arabic_body);
     w.end_object();
   }
   w.key("fs_type");
   w.begin_object();
-  w.key("raw");
-  w.number(r.fs_type.raw);
-  w.key("embedding");
-  w.string(to_string(r.fs_type.embedding));
-  w.key("no_subsetting");
-  w.boolean(r.fs_type.no_subsetting);
-  w.key("bitmap_only");
-  w.boolean(r.fs_type.bitmap_only);
+  w.member("raw", r.fs_type.raw);
+  w.member("embedding", to_string(r.fs_type.embedding));
+  w.member("no_subsetting", r.fs_type.no_subsetting);
+  w.member("bitmap_only", r.fs_type.bitmap_only);
   w.end_object();
-  w.key("glyph_count");
-  w.number(r.glyph_count);
+  w.member("glyph_count", r.glyph_count);
   w.key("tables");
   tables(w, r.tables);
   w.key("features");
@@ -166,16 +119,15 @@ void face(JsonWriter& w, const FaceRecord& r) {
   for (const auto* list : {&r.features.gsub, &r.features.gpos}) {
     w.key(list == &r.features.gsub ? "gsub" : "gpos");
     w.begin_array();
-    for (const auto& f : *list) w.string(f);
+    for (const auto& f : *list) w.value(f);
     w.end_array();
   }
   w.end_object();
   w.key("color");
   w.begin_array();
-  for (auto c : r.color) w.string(to_string(c));
+  for (auto c : r.color) w.value(to_string(c));
   w.end_array();
-  w.key("hinted");
-  w.boolean(r.hinted);
+  w.member("hinted", r.hinted);
   w.key("scripts");
   scripts(w, r.scripts);
   w.key("languages");
@@ -183,29 +135,21 @@ void face(JsonWriter& w, const FaceRecord& r) {
   w.key("arabic");
   if (r.arabic) {
     w.begin_object();
-    w.key("joining");
-    w.boolean(r.arabic->joining);
-    w.key("rlig");
-    w.boolean(r.arabic->rlig);
-    w.key("mark");
-    w.boolean(r.arabic->mark);
-    w.key("init_medi_fina");
-    w.boolean(r.arabic->init_medi_fina);
-    w.key("verdict");
-    w.string(to_string(r.arabic->verdict));
+    w.member("joining", r.arabic->joining);
+    w.member("rlig", r.arabic->rlig);
+    w.member("mark", r.arabic->mark);
+    w.member("init_medi_fina", r.arabic->init_medi_fina);
+    w.member("verdict", to_string(r.arabic->verdict));
     w.end_object();
   } else {
     w.null();
   }
   w.key("arabic_style");
-  if (r.arabic_style) w.string(vo::fonts::to_string(*r.arabic_style));
+  if (r.arabic_style) w.value(vo::fonts::to_string(*r.arabic_style));
   else w.null();
-  w.key("file_size");
-  w.number(r.file_size);
-  w.key("created");
-  w.number(r.created);
-  w.key("modified");
-  w.number(r.modified);
+  w.member("file_size", r.file_size);
+  w.member("created", r.created);
+  w.member("modified", r.modified);
   w.end_object();
 }
 
