@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <ostream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "library/rows.h"
 #include "library/search_glue.h"
 #include "library/storage.h"
+#include "vo/base/heap.h"
 #include "vo/base/path.h"
 
 namespace vofont {
@@ -52,6 +54,7 @@ Json family_list(std::vector<FaceRecord> faces, const std::optional<std::string>
                     {"languages", std::move(languages)},
                     {"paths", std::move(paths)}});
   }
+  vo::base::free_at_exit(std::move(lib));
   return list;
 }
 
@@ -98,7 +101,7 @@ int run_scan_command(std::ostream& out, const DataDir& data_dir, const ScanConfi
             report["progress"] = {{"done", e.done}, {"total", e.total}, {"skipped", e.skipped}};
           } else if constexpr (std::is_same_v<E, Faces>) {
             report["faces"] = e.faces.size();
-            faces = std::move(e.faces);
+            vo::base::free_at_exit(std::exchange(faces, std::move(e.faces)));
             add_warnings(report["warnings"], e.warning);
           } else if constexpr (std::is_same_v<E, SkippedFiles>) {
             Json list = Json::array();
@@ -118,6 +121,7 @@ int run_scan_command(std::ostream& out, const DataDir& data_dir, const ScanConfi
                              std::chrono::steady_clock::now() - start)
                              .count();
   out << report.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  vo::base::free_at_exit(std::move(report));
   return start_failed ? 1 : 0;
 }
 

@@ -495,6 +495,9 @@ void Scan::run() {
   send(Faces{take_faces(library), std::move(warning), w.skipped});
   // Close the channel before the entries are freed: the receiver need not wait for that.
   { auto closed = std::move(events_); }
+  vo::base::free_at_exit(std::move(fresh));
+  vo::base::free_at_exit(std::move(uncached));
+  vo::base::free_at_exit(std::move(old));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 extern char end;  // the end of the program's data: the first thread's heap lies above it
 
@@ -43,6 +45,20 @@ void advise(std::uintptr_t from, std::uintptr_t to) {
 }
 
 }  // namespace
+
+namespace detail {
+
+bool keeps_until_exit() { return kGlibcHeaps && batch; }
+
+void keep_until_exit(std::shared_ptr<const void> value) {
+  static std::mutex mutex;
+  // Never destroyed: exit runs no destructor over what it holds.
+  static auto* kept = new std::vector<std::shared_ptr<const void>>;
+  std::lock_guard lock(mutex);
+  kept->push_back(std::move(value));
+}
+
+}  // namespace detail
 
 void use_batch_heaps() {
   if constexpr (kGlibcHeaps) {
