@@ -61,6 +61,7 @@ TEST(Unicode, Properties) {
 
 TEST(Unicode, FullLowerCasing) {
   EXPECT_EQ(to_lower("FRENCH"), "french");
+  EXPECT_EQ(to_lower(std::string_view("A\tZ@[`{\0Q", 10)), std::string_view("a\tz@[`{\0q", 10));
   EXPECT_EQ(to_lower("Français"), "français");
   EXPECT_EQ(to_lower("\xC4\xB0"), "i\xCC\x87");  // U+0130 -> i + combining dot
   EXPECT_EQ(to_lower(U'\u0130'), U"i\u0307");
@@ -86,7 +87,12 @@ TEST(Path, ComponentOrderAndDisplay) {
   // plain paths and for ones with empty components alike.
   const char* const kPaths[] = {"/",      "/a",     "/a/b",  "/a/b/c", "/a/b-c", "/a/bc", "/a/b.c", "/ab",
                                 "/a/",    "/a//b",  "a",     "a/b",    "a-b",    "",      "/a/b/",  "/a/\xC3\xA9",
-                                "//a",    "/a/./b", "/a/..", "-",      "/a//c", "/a//b",  "/a///b", "/a/b//"};
+                                "//a",    "/a/./b", "/a/..", "-",      "/a//c", "/a//b",  "/a///b", "/a/b//",
+                                // long shared starts: the first difference past a word or two
+                                "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
+                                "/usr/share/fonts/truetype/noto/NotoSans/Bold.ttf",
+                                "/usr/share/fonts/truetype/noto-x/a", "/usr/share/fonts/truetype/noto",
+                                "/usr/share/fonts/truetype/noto//NotoSans.ttf", "/usr/share/fonts/truetype/noto/"};
   auto by_components = [](const std::filesystem::path& x, const std::filesystem::path& y) {
     return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
                                         [](const auto& p, const auto& q) { return p.native() < q.native(); });

@@ -1,6 +1,9 @@
 #include "vo/base/path.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "vo/base/utf8.h"
@@ -15,6 +18,23 @@ bool plain(std::string_view s) {
   return s.find("//") == std::string_view::npos;
 }
 
+// Length of the common start of two texts of at least n bytes: sorted paths share long
+// folder prefixes, compared here a word at a time.
+std::size_t common_prefix(const char* x, const char* y, std::size_t n) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t a = 0;
+      std::uint64_t b = 0;
+      std::memcpy(&a, x + i, 8);
+      std::memcpy(&b, y + i, 8);
+      if (a != b) return i + static_cast<std::size_t>(std::countr_zero(a ^ b) / 8);
+    }
+  }
+  while (i < n && x[i] == y[i]) ++i;
+  return i;
+}
+
 }  // namespace
 
 int compare_paths(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -24,8 +44,7 @@ int compare_paths(const std::filesystem::path& a, const std::filesystem::path& b
   const std::string& x = a.native();
   const std::string& y = b.native();
   const std::size_t n = std::min(x.size(), y.size());
-  std::size_t i = 0;
-  while (i < n && x[i] == y[i]) ++i;
+  const std::size_t i = common_prefix(x.data(), y.data(), n);
   const std::size_t from = i > 0 ? i - 1 : 0;
   if (plain(std::string_view(x).substr(from)) && plain(std::string_view(y).substr(from))) {
     if (i == n) return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);

@@ -4,6 +4,7 @@
 #include <unicode/ucasemap.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "vo/base/utf8.h"
@@ -32,6 +33,9 @@ UCaseMap* root_casemap() {
 }  // namespace
 
 std::string to_lower(std::string_view utf8) {
+  // Most font names are ASCII, whose full lower case is its ASCII one.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return ascii_lower(utf8);
   const std::string clean = sanitize_utf8(utf8);
   if (clean.empty()) return {};
   std::string out(clean.size() * 3 + 4, '\0');
