@@ -12,7 +12,6 @@
 #include <system_error>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 
 #include "library/storage.h"
 #include "vo/base/file.h"
@@ -37,16 +36,6 @@ using vo::fontindex::Grade;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// True when `path` is `root` or lies below it, compared component by component.
-bool is_within(const fs::path& path, const fs::path& root) {
-  auto p = path.begin();
-  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
-    if (r->empty()) continue;  // a trailing separator adds an empty component
-    if (p == path.end() || *p != *r) return false;
-  }
-  return true;
-}
 
 SkipReason reason_for(const CachedFile& entry, std::uint64_t max_file_bytes) {
   return entry.stamp.size > max_file_bytes ? SkipReason::too_large(max_file_bytes)
@@ -286,7 +275,7 @@ void Scan::run() {
   const Roots roots = scan_roots(config_);
   auto under_roots = [&](const fs::path& p) {
     for (const auto& r : roots.folders)
-      if (is_within(p, r)) return true;
+      if (vo::base::is_within(p, r)) return true;
     return false;
   };
 
@@ -325,24 +314,31 @@ void Scan::run() {
 
   // 4. Faces of unchanged cached files, at once.
   bool faces_sent = false;
-  // Stamps read here serve the file loop too: a file is looked at once per scan.
-  std::unordered_map<std::string_view, StampRead> stamps_read;
+  // Stamps read here serve the file loop too: a file is looked at once per scan. One place for
+  // each entry of the old cache, in its order.
+  std::vector<std::optional<StampRead>> stamps_read(old.size());
   {
     std::vector<const CachedFile*> unchanged;  // in path order, as the cache is
     SkippedFiles skipped;
     std::vector<std::pair<const fs::path*, const CachedFile*>> cached;
+    std::vector<std::size_t> place;  // each one's place in the old cache
     cached.reserve(old.size());
-    for (const auto& [path, entry] : old)
-      if (under_roots(path)) cached.emplace_back(&path, &entry);
-    std::vector<StampRead> now(cached.size());
+    place.reserve(old.size());
+    std::size_t k = 0;
+    for (const auto& [path, entry] : old) {
+      if (under_roots(path)) {
+        cached.emplace_back(&path, &entry);
+        place.push_back(k);
+      }
+      ++k;
+    }
     vo::base::in_parts(cached.size(), [&](std::size_t begin, std::size_t end) {
       vo::fontcache::StampReader stamps;
-      for (std::size_t i = begin; i < end; ++i) now[i] = stamps.read(*cached[i].first);
+      for (std::size_t i = begin; i < end; ++i) stamps_read[place[i]] = stamps.read(*cached[i].first);
     });
-    stamps_read.reserve(cached.size());
     for (std::size_t i = 0; i < cached.size(); ++i) {
       const auto& [path, entry] = cached[i];
-      const auto& stamp = stamps_read.emplace(path->native(), std::move(now[i])).first->second;
+      const StampRead& stamp = *stamps_read[place[i]];
       if (!stamp || *stamp != entry->stamp) continue;
       if (entry->faces.empty())
         skipped.files.push_back({reason_for(*entry, limits.max_file_bytes), *path, entry->stamp.size});
@@ -390,14 +386,23 @@ void Scan::run() {
   cached_stamps.reserve(files.size());
   known_stamps.reserve(files.size());
   auto next_old = old.begin();
+  std::size_t next_place = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const fs::path& path = files[i];
-    while (next_old != old.end() && vo::base::compare_paths(next_old->first, path) < 0) ++next_old;
-    if (next_old != old.end() && vo::base::compare_paths(next_old->first, path) == 0) cached[i] = next_old;
+    int order = -1;
+    while (next_old != old.end() && (order = vo::base::compare_paths(next_old->first, path)) < 0) {
+      ++next_old;
+      ++next_place;
+    }
+    std::optional<StampRead> known;
+    if (next_old != old.end() && order == 0) {
+      cached[i] = next_old;
+      // A stamp read under the same spelling of the path is this file's.
+      if (next_old->first.native() == path.native()) known = std::move(stamps_read[next_place]);
+    }
     auto it = cached[i];
     cached_stamps.push_back(it != old.end() ? std::optional<Stamp>(it->second.stamp) : std::nullopt);
-    auto read = stamps_read.find(path.native());
-    known_stamps.push_back(read != stamps_read.end() ? std::optional<StampRead>(read->second) : std::nullopt);
+    known_stamps.push_back(std::move(known));
   }
   ParsePool pool(files, std::move(cached_stamps), std::move(known_stamps), limits, config_.parse_threads);
   for (fs::path& path : files) {
@@ -545,7 +550,7 @@ std::vector<fs::path> normalise_roots(const std::vector<fs::path>& roots) {
   for (const auto& p : kept) {
     bool inside = false;
     for (const auto& other : kept)
-      inside = inside || (vo::base::compare_paths(other, p) != 0 && is_within(p, other));
+      inside = inside || (vo::base::compare_paths(other, p) != 0 && vo::base::is_within(p, other));
     if (!inside) out.push_back(p);
   }
   return out;

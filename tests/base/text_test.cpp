@@ -103,5 +103,21 @@ TEST(Path, ComponentOrderAndDisplay) {
       EXPECT_EQ(compare_paths(x, y), want) << x << " vs " << y;
     }
   }
+  // Within: the root's components start the path's (a root's trailing separator adds none).
+  auto within_by_components = [](const std::filesystem::path& p, const std::filesystem::path& r) {
+    auto pi = p.begin();
+    for (auto ri = r.begin(); ri != r.end(); ++ri, ++pi) {
+      if (ri->empty()) continue;
+      if (pi == p.end() || pi->native() != ri->native()) return false;
+    }
+    return true;
+  };
+  for (const char* x : kPaths) {
+    for (const char* root : kPaths) {
+      EXPECT_EQ(is_within(x, root), within_by_components(x, root)) << x << " within " << root;
+    }
+  }
+  EXPECT_TRUE(is_within("/usr/share/fonts/a.ttf", "/usr/share/fonts"));
+  EXPECT_FALSE(is_within("/usr/share/fonts-extra/a.ttf", "/usr/share/fonts"));
   EXPECT_EQ(display(std::filesystem::path("/f/\xFF.ttf")), "/f/\xEF\xBF\xBD.ttf");
 }

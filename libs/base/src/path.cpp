@@ -62,6 +62,23 @@ int compare_paths(const std::filesystem::path& a, const std::filesystem::path& b
   return ia == a.end() ? -1 : 1;
 }
 
+bool is_within(const std::filesystem::path& path, const std::filesystem::path& root) {
+  const std::string& p = path.native();
+  const std::string& r = root.native();
+  // Without empty components, a start that ends at a separator is the component test; the
+  // scan asks this of every cached path.
+  if (!r.empty() && plain(p) && plain(r)) {
+    if (r == "/") return !p.empty() && p[0] == '/';
+    return p.starts_with(r) && (p.size() == r.size() || p[r.size()] == '/');
+  }
+  auto pi = path.begin();
+  for (auto ri = root.begin(); ri != root.end(); ++ri, ++pi) {
+    if (ri->empty()) continue;  // a trailing separator adds an empty component
+    if (pi == path.end() || *pi != *ri) return false;
+  }
+  return true;
+}
+
 std::string display(const std::filesystem::path& p) { return sanitize_utf8(p.native()); }
 
 }  // namespace vo::base

@@ -13,6 +13,9 @@ struct PathLess {
   }
 };
 
+// True when `path` is `root` or lies below it, compared component by component.
+bool is_within(const std::filesystem::path& path, const std::filesystem::path& root);
+
 // Display text of a path: its bytes as UTF-8, invalid sequences replaced by U+FFFD.
 std::string display(const std::filesystem::path& p);
 
