@@ -177,7 +177,11 @@ int main(int argc, char** argv) {
     std::printf("before: the library built on the interface thread: %.0f ms in one frame\n", ms_since(t));
   }
   // The interface thread frees no library of its own (the old one is freed aside), so its
-  // heap is not the one the set-up above churned: measure on a thread of its own.
+  // heap is not the one the set-up above churned: measure on a thread of its own. A new thread
+  // takes over the heap of one that ended, here full of the records freed above, whose first
+  // large request would sweep hundreds of thousands of freed blocks (about 40 ms): the program's
+  // interface heap holds no such pile, so it is swept beforehand.
+  malloc_trim(0);
   std::thread ui([&] {
     vofont::Library lib;
     vofont::RowModel rows;
