@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "vo/base/utf8.h"
@@ -94,15 +96,26 @@ std::expected<void, ReadError> read_up_to(const fs::path& path, std::uint64_t li
       out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(cap, got * 2 + 4096)));
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(out.capacity() - got, kChunk));
-    out.resize(got + want);
-    const ssize_t n = ::read(fd.get(), out.data() + got, want);
-    if (n < 0) {
-      out.resize(got);
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) break;  // an empty pipe: nothing more to read
-      return os_error(Step::Read, errno);
+    ssize_t n = 0;
+    int err = 0;
+    if constexpr (std::is_same_v<Buffer, std::string>) {
+      // Text is read in place, its room not zero-filled first (a cache file is tens of MiB).
+      out.resize_and_overwrite(got + want, [&](char* p, std::size_t) {
+        n = ::read(fd.get(), p + got, want);
+        err = errno;
+        return got + static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+      });
+    } else {
+      out.resize(got + want);
+      n = ::read(fd.get(), out.data() + got, want);
+      err = errno;
+      out.resize(got + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     }
-    out.resize(got + static_cast<std::size_t>(n));
+    if (n < 0) {
+      if (err == EINTR) continue;
+      if (err == EAGAIN) break;  // an empty pipe: nothing more to read
+      return os_error(Step::Read, err);
+    }
     if (n == 0) break;
     if (on_chunk)
       on_chunk({reinterpret_cast<const std::uint8_t*>(out.data()) + got, static_cast<std::size_t>(n)});
