@@ -53,14 +53,29 @@ std::vector<PartialMissing> partial_missing_of(const std::vector<FaceRecord>& fa
   return partial;
 }
 
-// Faces of the cache in path order; a FaceId already taken is dropped (first path wins).
-// Copied side by side: a large library is thousands of records.
+// The faces of the entries in path order, a FaceId met before dropped (first path wins). By
+// sorting rather than a set: a large library is thousands of faces, and a node each costs more
+// than the rest of the work.
+template <typename Entry, typename Face>
+std::vector<Face*> first_faces(const std::vector<Entry*>& files) {
+  std::vector<Face*> all;
+  for (Entry* entry : files)
+    for (Face& face : entry->faces) all.push_back(&face);
+  std::vector<std::uint32_t> by_id(all.size());
+  for (std::uint32_t i = 0; i < by_id.size(); ++i) by_id[i] = i;
+  std::stable_sort(by_id.begin(), by_id.end(), [&](std::uint32_t a, std::uint32_t b) { return all[a]->id < all[b]->id; });
+  std::vector<char> keep(all.size(), 0);
+  for (std::size_t k = 0; k < by_id.size(); ++k)
+    keep[by_id[k]] = k == 0 || all[by_id[k - 1]]->id != all[by_id[k]]->id;  // the first of its run
+  std::vector<Face*> out;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (keep[i]) out.push_back(all[i]);
+  return out;
+}
+
+// Faces of the cache, copied side by side: a large library is thousands of records.
 std::vector<FaceRecord> faces_of(const std::vector<const CachedFile*>& files) {
-  std::vector<const FaceRecord*> picked;
-  std::set<FaceId> seen;
-  for (const CachedFile* entry : files)
-    for (const auto& face : entry->faces)
-      if (seen.insert(face.id).second) picked.push_back(&face);
+  const auto picked = first_faces<const CachedFile, const FaceRecord>(files);
   std::vector<FaceRecord> out(picked.size());
   vo::base::in_parts(picked.size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) out[i] = *picked[i];
@@ -69,11 +84,10 @@ std::vector<FaceRecord> faces_of(const std::vector<const CachedFile*>& files) {
 }
 // Same, taking the faces out of entries that are no longer needed.
 std::vector<FaceRecord> take_faces(const std::vector<CachedFile*>& files) {
+  const auto picked = first_faces<CachedFile, FaceRecord>(files);
   std::vector<FaceRecord> out;
-  std::set<FaceId> seen;
-  for (CachedFile* entry : files)
-    for (auto& face : entry->faces)
-      if (seen.insert(face.id).second) out.push_back(std::move(face));
+  out.reserve(picked.size());
+  for (FaceRecord* face : picked) out.push_back(std::move(*face));
   return out;
 }
 

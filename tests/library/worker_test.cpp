@@ -284,6 +284,13 @@ TEST_F(Worker, SkipsLinksTooLargeAndDuplicates) {
   EXPECT_EQ(skipped[0].path, fonts_ / "huge.ttf");
   EXPECT_EQ(skipped[0].bytes, 40u << 20);
   EXPECT_EQ(vofont::to_string(skipped[0].reason), "TooLarge { limit_bytes: 33554432 }");
+
+  // Warm, the cached faces choose the same path.
+  const auto warm = scan();
+  const auto cached = std::find_if(warm.begin(), warm.end(), [](const auto& e) { return std::holds_alternative<Faces>(e); });
+  ASSERT_NE(cached, warm.end());
+  ASSERT_EQ(std::get<Faces>(*cached).faces.size(), 1u);
+  EXPECT_EQ(std::get<Faces>(*cached).faces[0].path, fonts_ / "lycian.ttf");
 }
 
 TEST_F(Worker, WalkLimitsWarnAndKeepWhatFits) {
