@@ -63,7 +63,10 @@ std::vector<Face*> first_faces(const std::vector<Entry*>& files) {
     for (Face& face : entry->faces) all.push_back(&face);
   std::vector<std::uint32_t> by_id(all.size());
   for (std::uint32_t i = 0; i < by_id.size(); ++i) by_id[i] = i;
-  std::stable_sort(by_id.begin(), by_id.end(), [&](std::uint32_t a, std::uint32_t b) { return all[a]->id < all[b]->id; });
+  std::sort(by_id.begin(), by_id.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (all[a]->id != all[b]->id) return all[a]->id < all[b]->id;
+    return a < b;  // path order within a run
+  });
   std::vector<char> keep(all.size(), 0);
   for (std::size_t k = 0; k < by_id.size(); ++k)
     keep[by_id[k]] = k == 0 || all[by_id[k - 1]]->id != all[by_id[k]]->id;  // the first of its run
