@@ -117,6 +117,26 @@ TEST(Path, ComponentOrderAndDisplay) {
       EXPECT_EQ(is_within(x, root), within_by_components(x, root)) << x << " within " << root;
     }
   }
+  // Sorting: plain paths by their keys, a list with any other by components; both as
+  // compare_paths orders them.
+  auto by_compare = [](std::vector<std::filesystem::path> v) {
+    std::stable_sort(v.begin(), v.end(), PathLess{});
+    return v;
+  };
+  std::vector<std::filesystem::path> plain_ones, all;
+  for (const char* x : kPaths) {
+    all.emplace_back(x);
+    const std::string_view t(x);
+    if (t.find("//") == std::string_view::npos && !(t.size() > 1 && t.back() == '/')) plain_ones.emplace_back(x);
+  }
+  for (auto list : {plain_ones, all}) {
+    std::reverse(list.begin(), list.end());
+    const auto want = by_compare(list);
+    sort_paths(list);
+    for (std::size_t i = 0; i + 1 < list.size(); ++i) EXPECT_LE(compare_paths(list[i], list[i + 1]), 0) << list[i];
+    ASSERT_EQ(list.size(), want.size());
+    for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(compare_paths(list[i], want[i]), 0) << i;
+  }
   EXPECT_TRUE(is_within("/usr/share/fonts/a.ttf", "/usr/share/fonts"));
   EXPECT_FALSE(is_within("/usr/share/fonts-extra/a.ttf", "/usr/share/fonts"));
   EXPECT_EQ(display(std::filesystem::path("/f/\xFF.ttf")), "/f/\xEF\xBF\xBD.ttf");

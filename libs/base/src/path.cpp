@@ -35,6 +35,17 @@ std::size_t common_prefix(const char* x, const char* y, std::size_t n) {
   return i;
 }
 
+// Byte order with a separator past the first byte lowest (a leading one is the root,
+// compared as the text "/"): path order for texts without an empty component past their
+// common start.
+int byte_order(const std::string& x, const std::string& y, std::size_t i) {
+  const std::size_t n = std::min(x.size(), y.size());
+  if (i == n) return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+  const int cx = x[i] == '/' && i > 0 ? -1 : static_cast<unsigned char>(x[i]);
+  const int cy = y[i] == '/' && i > 0 ? -1 : static_cast<unsigned char>(y[i]);
+  return cx < cy ? -1 : 1;
+}
+
 }  // namespace
 
 int compare_paths(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -46,13 +57,7 @@ int compare_paths(const std::filesystem::path& a, const std::filesystem::path& b
   const std::size_t n = std::min(x.size(), y.size());
   const std::size_t i = common_prefix(x.data(), y.data(), n);
   const std::size_t from = i > 0 ? i - 1 : 0;
-  if (plain(std::string_view(x).substr(from)) && plain(std::string_view(y).substr(from))) {
-    if (i == n) return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
-    // A leading '/' is the root component, compared as the text "/".
-    const int cx = x[i] == '/' && i > 0 ? -1 : static_cast<unsigned char>(x[i]);
-    const int cy = y[i] == '/' && i > 0 ? -1 : static_cast<unsigned char>(y[i]);
-    return cx < cy ? -1 : 1;
-  }
+  if (plain(std::string_view(x).substr(from)) && plain(std::string_view(y).substr(from))) return byte_order(x, y, i);
   auto ia = a.begin(), ib = b.begin();
   for (; ia != a.end() && ib != b.end(); ++ia, ++ib) {
     const int c = ia->native().compare(ib->native());
@@ -60,6 +65,21 @@ int compare_paths(const std::filesystem::path& a, const std::filesystem::path& b
   }
   if (ia == a.end() && ib == b.end()) return 0;
   return ia == a.end() ? -1 : 1;
+}
+
+void sort_paths(std::vector<std::filesystem::path>& paths) {
+  // Plain paths (every walked one) need no check of their suffixes at each step of the sort.
+  const bool all_plain =
+      std::all_of(paths.begin(), paths.end(), [](const std::filesystem::path& p) { return plain(p.native()); });
+  if (!all_plain) {
+    std::sort(paths.begin(), paths.end(), PathLess{});
+    return;
+  }
+  std::sort(paths.begin(), paths.end(), [](const std::filesystem::path& a, const std::filesystem::path& b) {
+    const std::string& x = a.native();
+    const std::string& y = b.native();
+    return byte_order(x, y, common_prefix(x.data(), y.data(), std::min(x.size(), y.size()))) < 0;
+  });
 }
 
 bool is_within(const std::filesystem::path& path, const std::filesystem::path& root) {

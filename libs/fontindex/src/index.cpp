@@ -94,10 +94,7 @@ void walk_font_folders(std::span<const fs::path> roots, FolderWalk& w) {
   auto out_of_time = [&] { return w.out_of_time && w.out_of_time(); };
   std::vector<std::pair<fs::path, std::uint32_t>> stack;
   for (auto r = roots.rbegin(); r != roots.rend(); ++r) stack.emplace_back(*r, 0);
-  auto done = [&] {
-    std::sort(w.files.begin(), w.files.end(),
-              [](const fs::path& a, const fs::path& b) { return vo::base::compare_paths(a, b) < 0; });
-  };
+  auto done = [&] { vo::base::sort_paths(w.files); };
   while (!stack.empty()) {
     if (w.folders_read > w.max_folders || out_of_time()) {
       w.limit = true;

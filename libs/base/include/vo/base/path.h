@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vo::base {
 
@@ -12,6 +13,9 @@ struct PathLess {
     return compare_paths(a, b) < 0;
   }
 };
+
+// Sorts into path order; equal paths keep no particular order.
+void sort_paths(std::vector<std::filesystem::path>& paths);
 
 // True when `path` is `root` or lies below it, compared component by component.
 bool is_within(const std::filesystem::path& path, const std::filesystem::path& root);
