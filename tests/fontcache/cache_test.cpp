@@ -490,6 +490,12 @@ TEST(CacheLoad, OnePassReaderAgreesWithGeneralReader) {
           << what;
     }
   };
+  // Spellings of a digest byte that a one-pass read must refuse or read as the general one does.
+  const std::size_t digest = text.find("\"sha256\":[") + 10;
+  const std::size_t digest_end = text.find_first_of(",]", digest);
+  for (const char* spelling : {"012", "0", "00", "1.0", "1e0", "255", "256", "-0", "-1", "18446744073709551615",
+                               "18446744073709551616", "1234567890123456789", "99999999999999999999"})
+    same_both_ways(text.substr(0, digest) + spelling + text.substr(digest_end), std::string("digest byte ") + spelling);
   for (std::size_t i = 1; i < text.size() && !HasFailure(); ++i) {
     near_seam = i % 16 == 0 || std::any_of(seams.begin(), seams.end(), [i](std::size_t at) {
                   return i + 48 >= at && i <= at + 48;

@@ -189,6 +189,20 @@ class Reader {
     return n;
   }
 
+  // The next number when it is a short unsigned integer written plainly (most numbers of a
+  // cache: digest bytes, table rows), nothing read otherwise: number() then reads it.
+  std::optional<std::uint64_t> short_unsigned() {
+    ws();
+    const char* q = p_;
+    std::uint64_t v = 0;
+    while (q < end_ && q - p_ < 19 && *q >= '0' && *q <= '9') v = v * 10 + static_cast<std::uint64_t>(*q++ - '0');
+    const auto digits = q - p_;
+    if (digits == 0 || digits == 19 || (digits > 1 && *p_ == '0')) return std::nullopt;
+    if (q < end_ && (*q == '.' || *q == 'e' || *q == 'E')) return std::nullopt;
+    p_ = q;
+    return v;
+  }
+
   bool null() {
     if (peek() != 'n') return false;
     literal("null");
@@ -260,6 +274,10 @@ T integer(const Number& n) {
 }
 template <typename T>
 T integer(Reader& r) {
+  if (const auto v = r.short_unsigned()) {
+    if (*v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) decline();
+    return static_cast<T>(*v);
+  }
   return integer<T>(r.number());
 }
 
