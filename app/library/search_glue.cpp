@@ -13,10 +13,6 @@ namespace {
 
 using vo::fontindex::Grade;
 
-bool ascii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 std::string arabic_family_name(const FaceRecord& face) {
   for (const auto& l : face.names.localized) {
     const bool arabic_tag = l.language == "ar" || l.language.starts_with("ar-");
@@ -44,8 +40,7 @@ std::string folded_name(std::string_view text) {
     }
     pos += d.len;
   }
-  if (ascii(joined)) return vo::base::ascii_lower(joined);
-  return vo::base::to_lower(joined);
+  return vo::base::to_lower(joined);  // ASCII names take its fast path
 }
 
 vo::search::Entry search_entry(const FaceRecord& face, std::size_t position) {

@@ -150,7 +150,11 @@ class Reader {
   }
 
   Number number() {
-    ws();
+    if (const auto v = short_unsigned()) {
+      Number n;
+      n.u = *v;
+      return n;
+    }
     const char* start = p_;
     const bool negative = p_ < end_ && *p_ == '-';
     if (negative) ++p_;
@@ -169,12 +173,6 @@ class Reader {
       fraction = true;
     }
     Number n;
-    if (!fraction && !negative && p_ - start <= 19) {
-      // Most numbers of a cache are short and unsigned (digest bytes, table rows): summed here,
-      // as 19 digits cannot overflow.
-      for (const char* d = start; d < p_; ++d) n.u = n.u * 10 + static_cast<std::uint64_t>(*d - '0');
-      return n;
-    }
     std::from_chars_result r{};
     if (fraction) {
       n.kind = Number::Kind::Float;
@@ -190,7 +188,7 @@ class Reader {
   }
 
   // The next number when it is a short unsigned integer written plainly (most numbers of a
-  // cache: digest bytes, table rows), nothing read otherwise: number() then reads it.
+  // cache: digest bytes, table rows), read in one pass of its digits; nothing read otherwise.
   std::optional<std::uint64_t> short_unsigned() {
     ws();
     const char* q = p_;
@@ -274,10 +272,6 @@ T integer(const Number& n) {
 }
 template <typename T>
 T integer(Reader& r) {
-  if (const auto v = r.short_unsigned()) {
-    if (*v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) decline();
-    return static_cast<T>(*v);
-  }
   return integer<T>(r.number());
 }
 
