@@ -425,7 +425,7 @@ void GlyphMap::draw_rows(const FaceRecord& face, Lang lang, float sample_size, s
         bool clicked = false, hovered = false;
         {
           const vo::gui::ScopedId cell(static_cast<int>(cp));
-          clicked = ImGui::InvisibleButton("mapped-character", {p1.x - p0.x, p1.y - p0.y});
+          clicked = vo::gui::hit_area("mapped-character", {p1.x - p0.x, p1.y - p0.y});
           hovered = ImGui::IsItemHovered();
         }
         list->AddRectFilled(p0, p1, ImGui::GetColorU32(hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg), 4.0f);

@@ -126,7 +126,7 @@ void section_header(FontApp& app, Context& ctx, const Rect& rect, const Language
   {
     const vo::gui::ScopedId kind(sticky ? "sticky-section" : "section");
     const vo::gui::ScopedId index(static_cast<int>(row));
-    clicked = ImGui::InvisibleButton(key.c_str(), r.size());
+    clicked = vo::gui::hit_area(key.c_str(), r.size());
   }
 
   dl->AddRectFilled(r.min, r.max, palette::kRaised.to_u32(), 4.0f);
@@ -195,7 +195,7 @@ void card_row(FontApp& app, Context& ctx, std::size_t r, const Rect& view, float
     bool clicked = false, double_clicked = false;
     {
       const vo::gui::ScopedId id(static_cast<int>(family));
-      clicked = ImGui::InvisibleButton("card", rect.size());
+      clicked = vo::gui::hit_area("card", rect.size());
       double_clicked = ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
     }
     if (clicked || double_clicked) {
@@ -255,7 +255,7 @@ void grid(FontApp& app, Context& ctx) {
       const float track_x = view.min.x + scroll_track_x(avail.x, lang);
       const Rect track{{track_x, view.min.y}, {track_x + kScrollTrackWidth, view.max.y}};
       ImGui::SetCursorScreenPos(track.min);
-      ImGui::InvisibleButton("mirrored-bar", track.size());
+      vo::gui::hit_area("mirrored-bar", track.size());
       const bool active = ImGui::IsItemActive();
       const bool hovered = ImGui::IsItemHovered();
       if (active && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
@@ -335,7 +335,7 @@ void end_vertical_scroll(Context& ctx, Lang lang, const char* id) {
     const float x = w->Pos.x + scroll_track_x(w->Size.x, lang);
     const Rect track{{x, w->Pos.y}, {x + kScrollTrackWidth, w->Pos.y + view_h}};
     ImGui::SetCursorScreenPos(track.min);
-    ImGui::InvisibleButton("mirrored-bar", track.size());
+    vo::gui::hit_area("mirrored-bar", track.size());
     const bool active = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left);
     float scroll = ImGui::GetScrollY();
     if (active) {

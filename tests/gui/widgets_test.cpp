@@ -59,6 +59,19 @@ TEST_F(WidgetsTest, RowPlacesItemsFromTheRightUnderRightToLeft) {
   }
 }
 
+// A window shrunk to nothing gives empty areas; ImGui would abort on an empty button.
+TEST_F(WidgetsTest, EmptyHitAreasCountAsOnePoint) {
+  for (const Vec2 size : {Vec2{0, 0}, Vec2{-5, 20}, Vec2{20, 0}}) {
+    Rect item;
+    in_window(ctx, [&](Context&) {
+      EXPECT_FALSE(hit_area("empty", size));
+      item = Rect{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+    });
+    EXPECT_FLOAT_EQ(item.size().x, std::max(size.x, 1.0f));
+    EXPECT_FLOAT_EQ(item.size().y, std::max(size.y, 1.0f));
+  }
+}
+
 TEST_F(WidgetsTest, ColumnAlignmentFollowsTheDirection) {
   Rect left, right;
   in_window(ctx, [&](Context& c) {

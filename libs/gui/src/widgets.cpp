@@ -113,22 +113,25 @@ Vec2 position_for(Context& ctx, Vec2 size) {
 
 }  // namespace
 
+bool hit_area(const char* id, Vec2 size) {
+  return ImGui::InvisibleButton(id, {std::max(size.x, 1.0f), std::max(size.y, 1.0f)});
+}
+
 Response allocate(Context& ctx, Vec2 size, Sense sense, std::string_view id) {
   Response resp;
   const Vec2 pos = position_for(ctx, size);
   ImGui::SetCursorScreenPos(pos);
   resp.rect = Rect::from_min_size(pos, size);
-  const Vec2 item{std::max(size.x, 1.0f), std::max(size.y, 1.0f)};
   if (sense == Sense::Click) {
     ScopedId scope(id);
-    resp.clicked = ImGui::InvisibleButton("##vo", item);
+    resp.clicked = hit_area("##vo", size);
     resp.hovered = ImGui::IsItemHovered();
     const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
     const Rect shown{{std::max(resp.rect.min.x, clip.Min.x), std::max(resp.rect.min.y, clip.Min.y)},
                      {std::min(resp.rect.max.x, clip.Max.x), std::min(resp.rect.max.y, clip.Max.y)}};
     if (shown.is_positive()) ctx.note_clickable(id, shown);
   } else {
-    ImGui::Dummy(item);
+    ImGui::Dummy({std::max(size.x, 1.0f), std::max(size.y, 1.0f)});
   }
   resp.visible = ImGui::IsRectVisible(resp.rect.min, resp.rect.max);
   return resp;

@@ -57,6 +57,10 @@ float available_width(Context& ctx);
 // Reserves `size` at the layout cursor. With Sense::Click the rectangle takes clicks under
 // `id` (unique within the ImGui window's id stack).
 Response allocate(Context& ctx, Vec2 size, Sense sense = Sense::None, std::string_view id = {});
+
+// An invisible button covering `size` from the cursor, true when clicked. ImGui refuses an
+// empty one: a side under one point (a window shrunk to nothing) counts as one point.
+bool hit_area(const char* id, Vec2 size);
 // Reserves `size` and leaves ImGui's cursor at its top-left, for an ImGui widget to follow
 // (text fields, sliders) inside rows and right-aligned columns.
 Rect place_next_item(Context& ctx, Vec2 size);
