@@ -454,13 +454,21 @@ TEST(CacheLoad, OnePassReaderAgreesWithGeneralReader) {
   preview.hhea_ascender = 800;
   preview.win_descent = 210;
   files.at("/fonts/a.ttf").faces[0].preview_metrics = preview;
+  // The same file under another path, read first (a quote sorts before letters): a.ttf is then
+  // read as its copy, and every change below to either of them must undo that.
+  CachedFile copy = files.at("/fonts/a.ttf");
+  const fs::path copy_path = "/fonts/\"a\" \xC3\xA9.ttf";
+  for (auto& face : copy.faces) face.path = copy_path;
+  copy.stamp.modified_secs += 60;
+  files.emplace(copy_path, std::move(copy));
   for (auto& [path, entry] : files) entry.encoded_size = vo::fontcache::entry_encoded_size(entry).value();
   const std::string text = vo::fontcache::encode_cache(files).value();
 
   // The writer's own layout, compact or indented, is read in one pass to the same files.
   const std::string pretty = Json::parse(text).dump(2);
-  std::string escaped = text;  // "é" and the emoji spelled as escapes
-  escaped.replace(escaped.find("\xC3\xA9"), 2, "\\u00E9");
+  std::string escaped = text;  // every "é" and the emoji spelled as escapes
+  for (std::size_t at = escaped.find("\xC3\xA9"); at != std::string::npos; at = escaped.find("\xC3\xA9", at))
+    escaped.replace(at, 2, "\\u00E9");
   escaped.replace(escaped.find("\xF0\x9F\x98\x80"), 4, "\\ud83d\\ude00");
   for (const std::string& t : std::vector<std::string>{text, pretty, escaped}) {
     ASSERT_TRUE(vo::fontcache::read_written_cache(t, vo::fontcache::cache_policy())) << t;
@@ -508,6 +516,34 @@ TEST(CacheLoad, OnePassReaderAgreesWithGeneralReader) {
     }
     for (const char c : {'9', '\\'})
       same_both_ways(text.substr(0, i) + c + text.substr(i), "insert " + std::string(1, c) + " at " + std::to_string(i));
+  }
+}
+
+// The decoded names of a whole file stay within their budget however its entries are read:
+// an entry read as a copy of another counts its names again, whole or in parts.
+TEST(CacheLoad, NameBudgetCountsCopies) {
+  CachedFile one = entry("/fonts/x.ttf", 1);
+  FaceRecord& face = one.faces[0];
+  face.names.description = std::string(vo::fontcache::kCacheFaceNameBytes - vo::fontcache::decoded_name_bytes(face), 'd');
+  ASSERT_EQ(vo::fontcache::decoded_name_bytes(face), vo::fontcache::kCacheFaceNameBytes);
+  const std::uint64_t fit = vo::fontcache::kCacheTotalNameBytes / vo::fontcache::kCacheFaceNameBytes;
+  for (const std::uint64_t count : {fit, fit + 1}) {
+    CacheFiles files;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      CachedFile copy = one;
+      const fs::path path = "/fonts/" + std::to_string(i) + ".ttf";
+      copy.faces[0].path = path;
+      copy.encoded_size = vo::fontcache::entry_encoded_size(copy).value();
+      files.emplace(path, std::move(copy));
+    }
+    const std::string text = vo::fontcache::encode_cache(files).value();
+    for (const unsigned threads : {1u, 3u}) {
+      const auto read = vo::fontcache::read_written_cache(text, vo::fontcache::cache_policy(), threads);
+      ASSERT_EQ(read.has_value(), count == fit) << count << " files, " << threads << " threads";
+      if (!read) continue;
+      EXPECT_EQ(read->size(), count);
+      for (const auto& [path, file] : *read) EXPECT_EQ(file.faces.at(0).path, path);
+    }
   }
 }
 

@@ -237,6 +237,17 @@ def dump(value):
     return json.dumps(value, ensure_ascii=False, separators=(",", ":")).encode()
 
 
+def add_copies(cache):
+    """Every file again under another path, as a second copy of a font folder is cached."""
+    for key, entry in list(cache["files"].items()):
+        twin = copy.deepcopy(entry)
+        path = "/fonts/copy/" + key.rsplit("/", 1)[1]
+        for face in twin["faces"]:
+            face["path"] = path
+        twin["stamp"]["modified_secs"] += 1
+        cache["files"][path] = twin
+
+
 def cache_seeds():
     fonts = os.path.join(OUT, "font_parse")
     chosen = ["naskh-subset.ttf", "built-variable.ttf", "built-symbol.ttf",
@@ -281,6 +292,7 @@ def cache_seeds():
             lambda c: c["files"][first_key]["faces"][0].pop("cmap_kind"))
     variant("missing-names.json",
             lambda c: c["files"][first_key]["faces"][0].pop("names"))
+    variant("copies.json", add_copies)
     write("index_cache", "truncated.json", text[: len(text) // 2])
     write("index_cache", "duplicate-schema.json", text[:-1] + b',"schema":2}')
     write("index_cache", "deep-nesting.json", b"[" * 3000 + b"]" * 3000)
