@@ -547,12 +547,24 @@ TEST(CacheLoad, NameBudgetCountsCopies) {
   }
 }
 
+// The limit counts characters, whatever their length in UTF-8.
 TEST(CacheLoad, RestoredListsUpToTheLimit) {
-  CacheFiles files = sample_files();
-  files.at("/fonts/a.ttf").partial_missing[0][0].second = std::string(14'999, 'a');
-  auto loaded = vo::fontcache::load_cache_text(vo::fontcache::encode_cache(files).value());
-  ASSERT_EQ(loaded.warning, std::nullopt);
-  EXPECT_EQ(loaded.files.at("/fonts/a.ttf").faces[0].languages[1].missing.size(), 14'999u);
+  for (const std::string one : {"a", "\xC3\xA9", "\xD8\xB9", "\xE0\xA4\x95", "\xF0\x9F\x98\x80"}) {
+    for (const std::size_t count : {std::size_t{14'999}, std::size_t{15'000}}) {
+      CacheFiles files = sample_files();
+      std::string chars;
+      for (std::size_t i = 0; i < count; ++i) chars += one;
+      files.at("/fonts/a.ttf").partial_missing[0][0].second = chars;
+      const std::string what = std::to_string(count) + " of " + one;
+      const auto loaded = vo::fontcache::load_cache_text(vo::fontcache::encode_cache(files).value());
+      if (count == 15'000) {
+        EXPECT_EQ(loaded.warning, "The font cache is inconsistent; rebuilding it") << what;
+        continue;
+      }
+      ASSERT_EQ(loaded.warning, std::nullopt) << what;
+      EXPECT_EQ(loaded.files.at("/fonts/a.ttf").faces[0].languages[1].missing.size(), count) << what;
+    }
+  }
 }
 
 // Ill-formed UTF-8 inside a string: surrogates, overlong forms, code points past U+10FFFF.
