@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <iterator>
 #include <limits>
+#include <mutex>
+#include <span>
 #include <thread>
 
 #include "file_decode.h"
@@ -200,6 +203,42 @@ class Reader {
     p_ = q;
     return v;
   }
+
+  // The text ahead when it is `model` (text read before, holding `model_nodes`) but for the
+  // strings at `values` (pairs of offsets into it: from a value's opening quote to past its
+  // closing one): reads it and puts the text's own strings there in `strings`. Nothing is read
+  // otherwise.
+  bool copy_of(std::string_view model, std::span<const std::size_t> values, std::uint64_t model_nodes,
+               std::vector<std::string>& strings) {
+    const char* const start = p_;
+    const std::uint64_t counted = nodes_;
+    strings.clear();
+    auto same = [&](std::size_t from, std::size_t to) {
+      if (static_cast<std::size_t>(end_ - p_) < to - from || std::memcmp(p_, model.data() + from, to - from) != 0)
+        return false;
+      p_ += to - from;
+      return true;
+    };
+    try {
+      std::size_t a = 0;
+      bool matched = true;
+      for (std::size_t k = 0; matched && k + 1 < values.size(); k += 2) {
+        matched = same(a, values[k]) && p_ < end_ && *p_ == '"';
+        if (matched) strings.push_back(string());
+        a = values[k + 1];
+      }
+      if (matched && same(a, model.size())) {
+        nodes_ = counted + model_nodes;
+        return true;
+      }
+    } catch (const Decline&) {
+      // The ordinary read meets the same bytes and decides.
+    }
+    nodes_ = counted;
+    p_ = start;
+    return false;
+  }
+  std::string_view ahead() const { return {p_, static_cast<std::size_t>(end_ - p_)}; }
 
   bool null() {
     if (peek() != 'n') return false;
@@ -485,9 +524,138 @@ class TokenValue {
   NameBudget* budget_;
 };
 
+// Entries already read whose faces serve later copies of the same file (the same contents
+// under another path: the text of their faces differs only in the paths). Copying a read
+// entry costs a fraction of reading one again. Shared by the parts; whichever entry of a file
+// was read first serves, so the outcome does not depend on the order the parts run in.
+class Copies {
+  struct Model {
+    std::string_view rest;
+    std::uint64_t nodes = 0;
+    const CachedFile* entry = nullptr;
+    std::once_flag measured;
+    bool usable = false;
+    std::vector<std::size_t> paths;  // where the path values are in `rest`
+    std::uint64_t name_bytes = 0;
+  };
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::string_view key;
+    Model* model = nullptr;
+  };
+
+ public:
+  // A slot for every 2 KB of text (real entries take about 4 KB); an entry that finds no slot
+  // near its key's is simply read.
+  explicit Copies(std::size_t text_bytes) : slots_(std::bit_ceil(std::max<std::size_t>(64, text_bytes / 2048))) {}
+
+  struct Found {
+    bool copied = false;
+    Slot* place = nullptr;  // when set, no entry was offered for this key: offer this one there
+  };
+
+  // The rest of the entry when it copies one offered before but for its paths and size;
+  // nothing read otherwise.
+  Found read(Reader& r, NameBudget& budget, CachedFile& entry) {
+    Found found;
+    const auto key = key_of(r.ahead());
+    if (!key) return found;
+    // The digest's last bytes and the index, at the key's end, tell keys apart; 0 marks an
+    // empty slot.
+    const std::string_view tail = key->substr(key->size() - std::min<std::size_t>(key->size(), 48));
+    const std::uint64_t hash = std::hash<std::string_view>{}(tail) | 1;
+    Model* model = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      Slot* slot = find(hash, *key);
+      if (slot == nullptr) return found;
+      if (slot->hash == 0) {  // taken for this entry
+        slot->hash = hash;
+        slot->key = *key;
+        found.place = slot;
+        return found;
+      }
+      model = slot->model;
+      if (model == nullptr) return found;  // not offered (yet)
+    }
+    std::call_once(model->measured, [model] { measure(*model); });
+    thread_local std::vector<std::string> paths;
+    if (!model->usable || !r.copy_of(model->rest, model->paths, model->nodes, paths)) return found;
+    // The names count against the budget as if read again.
+    if (budget.total.load(std::memory_order_relaxed) + model->name_bytes > kCacheTotalNameBytes) decline();
+    budget.total.fetch_add(model->name_bytes, std::memory_order_relaxed);
+    entry.faces = model->entry->faces;
+    for (std::size_t i = 0; i < paths.size(); ++i) entry.faces[i].path = std::move(paths[i]);
+    entry.partial_missing = model->entry->partial_missing;
+    // Its own size, which counts its own paths.
+    entry.encoded_size = integer<std::uint64_t>(r);
+    r.punct('}');
+    found.copied = true;
+    return found;
+  }
+
+  // After read() gave it a place: `rest` is the entry's text after its stamp, to its end,
+  // holding `nodes`; `entry` stays in place until the read ends. Measured when a copy first
+  // needs it: most entries have none.
+  void offer(const Found& found, std::string_view rest, std::uint64_t nodes, const CachedFile& entry) {
+    // Up to its size, the last member.
+    const std::size_t size_at = rest.rfind(kSizeKey);
+    if (entry.faces.empty() || size_at == std::string_view::npos) return;
+    std::lock_guard lock(mutex_);
+    Model& m = models_.emplace_back();
+    m.rest = rest.substr(0, size_at + kSizeKey.size());
+    m.nodes = nodes;
+    m.entry = &entry;
+    found.place->model = &m;
+  }
+
+ private:
+  static constexpr std::string_view kPathKey = "\"path\":";
+  static constexpr std::string_view kSizeKey = ",\"encoded_size\":";
+  // The slot of the key, or the empty one it would take; nothing when those near it are full.
+  Slot* find(std::uint64_t hash, std::string_view key) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask, probes = 0; probes < 32; i = (i + 1) & mask, ++probes) {
+      Slot& slot = slots_[i];
+      if (slot.hash == 0 || (slot.hash == hash && slot.key == key)) return &slot;
+    }
+    return nullptr;
+  }
+  // The text from the faces to the first face's path, its digest included: what copies share.
+  static std::optional<std::string_view> key_of(std::string_view rest) {
+    static constexpr std::string_view kFaces = ",\"faces\":[{";
+    if (!rest.starts_with(kFaces)) return std::nullopt;
+    const std::size_t at = rest.substr(0, 512).find(kPathKey);
+    if (at == std::string_view::npos) return std::nullopt;
+    return rest.substr(0, at);
+  }
+  // The faces' paths: a text read strictly has the key "path" nowhere else, and a string
+  // holds no bare quote.
+  static void measure(Model& m) {
+    for (std::size_t at = m.rest.find(kPathKey); at != std::string_view::npos; at = m.rest.find(kPathKey, at)) {
+      at += kPathKey.size();
+      if (at == m.rest.size() || m.rest[at] != '"') return;
+      std::size_t end = at + 1;
+      while (end < m.rest.size() && m.rest[end] != '"') end += m.rest[end] == '\\' ? 2 : 1;
+      if (end >= m.rest.size()) return;
+      m.paths.push_back(at);
+      m.paths.push_back(++end);
+      at = end;
+    }
+    if (m.paths.size() != 2 * m.entry->faces.size()) return;
+    for (const auto& face : m.entry->faces) m.name_bytes += decoded_name_bytes(face);
+    m.usable = true;
+  }
+
+  std::mutex mutex_;
+  std::vector<Slot> slots_;
+  std::deque<Model> models_;
+};
+
 // `"path":{entry}` pairs separated by commas, to the end of the reader's range; the last part
-// of a file also reads the closing braces. Declines at the first stray byte.
-using Entries = std::vector<std::pair<std::filesystem::path, CachedFile>>;
+// of a file also reads the closing braces. Declines at the first stray byte. A deque: entries
+// offered as models stay in place.
+using Entries = std::deque<std::pair<std::filesystem::path, CachedFile>>;
 
 // Nodes of the whole text so far, across the parts, against the limit; counted as the reader
 // goes, so the read declines past it without counting the text beforehand.
@@ -499,16 +667,27 @@ struct NodeBudget {
   }
 };
 
-void read_entries(Reader& r, NameBudget& budget, NodeBudget& nodes, bool last, Entries& out) {
+void read_entries(Reader& r, NameBudget& budget, NodeBudget& nodes, Copies& copies, bool last, Entries& out) {
   std::uint64_t counted = r.nodes();
   if (!(last && r.peek() == '}')) {
     do {
       std::filesystem::path path = r.string();
       r.punct(':');
       const std::uint64_t start = r.nodes();
-      CachedFile entry = decode::cached_file(TokenValue(r, budget));
+      CachedFile entry;
+      TokenValue v(r, budget);
+      auto o = v.object("a cached file");
+      entry.stamp = decode::stamp(o);
+      const char* const rest = r.position();
+      const std::uint64_t rest_start = r.nodes();
+      const Copies::Found copy = copies.read(r, budget, entry);
+      if (!copy.copied) decode::rest_of_file<TokenValue>(o, entry);
       entry.nodes = r.nodes() - start;
       out.emplace_back(std::move(path), std::move(entry));
+      if (copy.place != nullptr) {
+        const std::string_view text(rest, static_cast<std::size_t>(r.position() - rest));
+        copies.offer(copy, text, r.nodes() - rest_start, out.back().second);
+      }
       nodes.add(r.nodes() - counted);
       counted = r.nodes();
     } while (r.maybe(','));
@@ -572,6 +751,7 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
     std::vector<char> ok(parts, 0);
     std::atomic<bool> failed{false};
     NameBudget budget;
+    Copies copies(text.size());
     NodeBudget nodes;
     nodes.limit = node_limit;
     nodes.add(r.nodes() + splits.size());  // the frame, and the commas the parts are split at
@@ -580,7 +760,7 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
       const std::size_t end = k + 1 == parts ? text.size() : splits[k];
       try {
         Reader pr(text.substr(begin, end - begin));
-        read_entries(pr, budget, nodes, k + 1 == parts, read[k]);
+        read_entries(pr, budget, nodes, copies, k + 1 == parts, read[k]);
         ok[k] = 1;
       } catch (const Decline&) {
         failed = true;

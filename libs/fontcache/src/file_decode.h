@@ -10,17 +10,21 @@
 
 namespace vo::fontcache::decode {
 
-template <typename V>
-CachedFile cached_file(V v) {
-  auto o = v.object("a cached file");
-  CachedFile f;
-  {
-    auto s = o.req("stamp").object("a stamp");
-    f.stamp.size = s.req("size").template integer<std::uint64_t>();
-    f.stamp.modified_secs = s.req("modified_secs").template integer<std::uint64_t>();
-    f.stamp.modified_nanos = s.req("modified_nanos").template integer<std::uint32_t>();
-    s.end();
-  }
+// The entry's stamp, its first member.
+template <typename Object>
+Stamp stamp(Object& o) {
+  auto s = o.req("stamp").object("a stamp");
+  Stamp stamp;
+  stamp.size = s.req("size").template integer<std::uint64_t>();
+  stamp.modified_secs = s.req("modified_secs").template integer<std::uint64_t>();
+  stamp.modified_nanos = s.req("modified_nanos").template integer<std::uint32_t>();
+  s.end();
+  return stamp;
+}
+
+// The members after the stamp, to the entry's end.
+template <typename V, typename Object>
+void rest_of_file(Object& o, CachedFile& f) {
   f.faces = o.req("faces").template list<FaceRecord>([](V& x) { return face(x); });
   f.partial_missing = o.req("partial_missing").template list<PartialMissing>([](V& element) {
     return element.template list<std::pair<std::string, std::string>>([](V& pair) {
@@ -33,6 +37,14 @@ CachedFile cached_file(V v) {
   });
   f.encoded_size = o.req("encoded_size").template integer<std::uint64_t>();
   o.end();
+}
+
+template <typename V>
+CachedFile cached_file(V v) {
+  auto o = v.object("a cached file");
+  CachedFile f;
+  f.stamp = stamp(o);
+  rest_of_file<V>(o, f);
   return f;
 }
 
