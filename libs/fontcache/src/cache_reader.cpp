@@ -9,7 +9,7 @@
 #include <deque>
 #include <iterator>
 #include <limits>
-#include <mutex>
+#include <mutex>  // call_once
 #include <span>
 #include <thread>
 
@@ -526,22 +526,20 @@ class TokenValue {
 
 // Entries already read whose faces serve later copies of the same file (the same contents
 // under another path: the text of their faces differs only in the paths). Copying a read
-// entry costs a fraction of reading one again. Shared by the parts; whichever entry of a file
-// was read first serves, so the outcome does not depend on the order the parts run in.
+// entry costs a fraction of reading it again. Shared by the parts without a lock: an entry
+// claims a free slot of a fixed table by its key, fills it, and publishes it; whichever entry
+// of a file was read first serves, so the outcome does not depend on the order the parts run in.
 class Copies {
-  struct Model {
-    std::string_view rest;
+  struct Slot {
+    std::atomic<std::uint64_t> hash{0};  // 0: free
+    std::string_view key;
+    std::string_view rest;  // the entry's text after its stamp, up to its size
     std::uint64_t nodes = 0;
-    const CachedFile* entry = nullptr;
-    std::once_flag measured;
+    std::atomic<const CachedFile*> entry{nullptr};  // set once the above are
+    std::once_flag measured;                        // what follows, when a copy first needs it
     bool usable = false;
     std::vector<std::size_t> paths;  // where the path values are in `rest`
     std::uint64_t name_bytes = 0;
-  };
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::string_view key;
-    Model* model = nullptr;
   };
 
  public:
@@ -551,7 +549,7 @@ class Copies {
 
   struct Found {
     bool copied = false;
-    Slot* place = nullptr;  // when set, no entry was offered for this key: offer this one there
+    Slot* place = nullptr;  // claimed for this entry: offer it there
   };
 
   // The rest of the entry when it copies one offered before but for its paths and size;
@@ -560,33 +558,34 @@ class Copies {
     Found found;
     const auto key = key_of(r.ahead());
     if (!key) return found;
-    // The digest's last bytes and the index, at the key's end, tell keys apart; 0 marks an
-    // empty slot.
+    // The digest's last bytes and the index, at the key's end, tell keys apart.
     const std::string_view tail = key->substr(key->size() - std::min<std::size_t>(key->size(), 48));
     const std::uint64_t hash = std::hash<std::string_view>{}(tail) | 1;
-    Model* model = nullptr;
-    {
-      std::lock_guard lock(mutex_);
-      Slot* slot = find(hash, *key);
-      if (slot == nullptr) return found;
-      if (slot->hash == 0) {  // taken for this entry
-        slot->hash = hash;
-        slot->key = *key;
-        found.place = slot;
+    // Slots are never freed, so the slot of an entry with this key comes before any free one.
+    Slot* model = nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask, probes = 0; model == nullptr && probes < 32; i = (i + 1) & mask, ++probes) {
+      Slot& slot = slots_[i];
+      std::uint64_t seen = slot.hash.load(std::memory_order_relaxed);
+      if (seen == 0 && slot.hash.compare_exchange_strong(seen, hash, std::memory_order_relaxed)) {
+        slot.key = *key;
+        found.place = &slot;
         return found;
       }
-      model = slot->model;
-      if (model == nullptr) return found;  // not offered (yet)
+      // Another key, or one not offered (yet): look further.
+      if (seen == hash && slot.entry.load(std::memory_order_acquire) != nullptr && slot.key == *key) model = &slot;
     }
+    if (model == nullptr) return found;
     std::call_once(model->measured, [model] { measure(*model); });
     thread_local std::vector<std::string> paths;
     if (!model->usable || !r.copy_of(model->rest, model->paths, model->nodes, paths)) return found;
     // The names count against the budget as if read again.
     if (budget.total.load(std::memory_order_relaxed) + model->name_bytes > kCacheTotalNameBytes) decline();
     budget.total.fetch_add(model->name_bytes, std::memory_order_relaxed);
-    entry.faces = model->entry->faces;
+    const CachedFile& source = *model->entry.load(std::memory_order_relaxed);
+    entry.faces = source.faces;
     for (std::size_t i = 0; i < paths.size(); ++i) entry.faces[i].path = std::move(paths[i]);
-    entry.partial_missing = model->entry->partial_missing;
+    entry.partial_missing = source.partial_missing;
     // Its own size, which counts its own paths.
     entry.encoded_size = integer<std::uint64_t>(r);
     r.punct('}');
@@ -594,33 +593,21 @@ class Copies {
     return found;
   }
 
-  // After read() gave it a place: `rest` is the entry's text after its stamp, to its end,
-  // holding `nodes`; `entry` stays in place until the read ends. Measured when a copy first
-  // needs it: most entries have none.
+  // After read() claimed a slot for it: `rest` is the entry's text after its stamp, to its
+  // end, holding `nodes`; `entry` stays in place until the read ends.
   void offer(const Found& found, std::string_view rest, std::uint64_t nodes, const CachedFile& entry) {
     // Up to its size, the last member.
     const std::size_t size_at = rest.rfind(kSizeKey);
     if (entry.faces.empty() || size_at == std::string_view::npos) return;
-    std::lock_guard lock(mutex_);
-    Model& m = models_.emplace_back();
-    m.rest = rest.substr(0, size_at + kSizeKey.size());
-    m.nodes = nodes;
-    m.entry = &entry;
-    found.place->model = &m;
+    Slot& slot = *found.place;
+    slot.rest = rest.substr(0, size_at + kSizeKey.size());
+    slot.nodes = nodes;
+    slot.entry.store(&entry, std::memory_order_release);
   }
 
  private:
   static constexpr std::string_view kPathKey = "\"path\":";
   static constexpr std::string_view kSizeKey = ",\"encoded_size\":";
-  // The slot of the key, or the empty one it would take; nothing when those near it are full.
-  Slot* find(std::uint64_t hash, std::string_view key) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask, probes = 0; probes < 32; i = (i + 1) & mask, ++probes) {
-      Slot& slot = slots_[i];
-      if (slot.hash == 0 || (slot.hash == hash && slot.key == key)) return &slot;
-    }
-    return nullptr;
-  }
   // The text from the faces to the first face's path, its digest included: what copies share.
   static std::optional<std::string_view> key_of(std::string_view rest) {
     static constexpr std::string_view kFaces = ",\"faces\":[{";
@@ -631,7 +618,8 @@ class Copies {
   }
   // The faces' paths: a text read strictly has the key "path" nowhere else, and a string
   // holds no bare quote.
-  static void measure(Model& m) {
+  static void measure(Slot& m) {
+    const CachedFile& entry = *m.entry.load(std::memory_order_relaxed);
     for (std::size_t at = m.rest.find(kPathKey); at != std::string_view::npos; at = m.rest.find(kPathKey, at)) {
       at += kPathKey.size();
       if (at == m.rest.size() || m.rest[at] != '"') return;
@@ -642,20 +630,31 @@ class Copies {
       m.paths.push_back(++end);
       at = end;
     }
-    if (m.paths.size() != 2 * m.entry->faces.size()) return;
-    for (const auto& face : m.entry->faces) m.name_bytes += decoded_name_bytes(face);
+    if (m.paths.size() != 2 * entry.faces.size()) return;
+    for (const auto& face : entry.faces) m.name_bytes += decoded_name_bytes(face);
     m.usable = true;
   }
 
-  std::mutex mutex_;
   std::vector<Slot> slots_;
-  std::deque<Model> models_;
 };
 
-// `"path":{entry}` pairs separated by commas, to the end of the reader's range; the last part
-// of a file also reads the closing braces. Declines at the first stray byte. A deque: entries
-// offered as models stay in place.
-using Entries = std::deque<std::pair<std::filesystem::path, CachedFile>>;
+// The entries of one part in blocks that never move: entries offered as models stay in place
+// while the other parts read them. Blocks are large enough to be mapped on their own; blocks
+// of a few entries (a deque's), carved from the heap between the records, made the parts
+// markedly slower.
+class Entries {
+ public:
+  using Entry = std::pair<std::filesystem::path, CachedFile>;
+  Entry& add(std::filesystem::path path, CachedFile entry) {
+    if (blocks_.empty() || blocks_.back().size() == kBlock) blocks_.emplace_back().reserve(kBlock);
+    return blocks_.back().emplace_back(std::move(path), std::move(entry));
+  }
+  auto& blocks() { return blocks_; }
+
+ private:
+  static constexpr std::size_t kBlock = 4096;
+  std::vector<std::vector<Entry>> blocks_;
+};
 
 // Nodes of the whole text so far, across the parts, against the limit; counted as the reader
 // goes, so the read declines past it without counting the text beforehand.
@@ -667,6 +666,8 @@ struct NodeBudget {
   }
 };
 
+// `"path":{entry}` pairs separated by commas, to the end of the reader's range; the last part
+// of a file also reads the closing braces. Declines at the first stray byte.
 void read_entries(Reader& r, NameBudget& budget, NodeBudget& nodes, Copies& copies, bool last, Entries& out) {
   std::uint64_t counted = r.nodes();
   if (!(last && r.peek() == '}')) {
@@ -683,10 +684,10 @@ void read_entries(Reader& r, NameBudget& budget, NodeBudget& nodes, Copies& copi
       const Copies::Found copy = copies.read(r, budget, entry);
       if (!copy.copied) decode::rest_of_file<TokenValue>(o, entry);
       entry.nodes = r.nodes() - start;
-      out.emplace_back(std::move(path), std::move(entry));
+      const CachedFile& kept = out.add(std::move(path), std::move(entry)).second;
       if (copy.place != nullptr) {
         const std::string_view text(rest, static_cast<std::size_t>(r.position() - rest));
-        copies.offer(copy, text, r.nodes() - rest_start, out.back().second);
+        copies.offer(copy, text, r.nodes() - rest_start, kept);
       }
       nodes.add(r.nodes() - counted);
       counted = r.nodes();
@@ -777,10 +778,12 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
 
     CacheFiles files;
     for (auto& entries : read) {
-      for (auto& [path, entry] : entries) {
-        const std::size_t before = files.size();
-        files.emplace_hint(files.end(), std::move(path), std::move(entry));
-        if (files.size() == before) decline();  // the same path twice
+      for (auto& block : entries.blocks()) {
+        for (auto& [path, entry] : block) {
+          const std::size_t before = files.size();
+          files.emplace_hint(files.end(), std::move(path), std::move(entry));
+          if (files.size() == before) decline();  // the same path twice
+        }
       }
     }
     return files;
