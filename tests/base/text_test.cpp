@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "vo/base/path.h"
@@ -34,6 +36,10 @@ TEST(Utf8, EncodeRoundTripsAndRejectsSurrogates) {
   EXPECT_TRUE(is_valid_utf8("\xEF\xBF\xBD"));
   EXPECT_FALSE(is_valid_utf8("a\x80"));
   EXPECT_EQ(count_chars("\xD8\xB9x\xC3"), 3u);
+  // Well-formed text of one- to four-byte characters: the byte count agrees with decoding.
+  for (const std::string& t :
+       std::vector<std::string>{"", "x", "Caf\xC3\xA9", "\xD8\xB9\xD8\xB1\xD8\xA8", "\xE0\xA4\x95x", to_utf8(s)})
+    EXPECT_EQ(count_valid_chars(t), count_chars(t)) << t;
 }
 
 TEST(Unicode, Properties) {

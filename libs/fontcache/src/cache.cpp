@@ -214,14 +214,6 @@ struct EntryVerdict {
   bool inconsistent = false;
 };
 
-// Characters of a string that a cache reader passed, so well-formed UTF-8: its bytes but the
-// continuation bytes. A byte count, where decoding every list twice was most of the checks.
-std::size_t chars_in(std::string_view utf8) {
-  std::size_t n = 0;
-  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 bool breaks_file_limits(const fs::path& path, const CachedFile& file) {
   if (!path.is_absolute()) return true;
   if (file.faces.size() > vo::fontindex::Limits{}.max_faces) return true;
@@ -231,7 +223,8 @@ bool breaks_file_limits(const fs::path& path, const CachedFile& file) {
     if (element.size() > kCachePairLimit) return true;
     for (const auto& [code, chars] : element) {
       if (code.size() > kCacheCodeBytes) return true;
-      if (chars_in(chars) > kCacheMissingChars) return true;
+      // Both readers pass only well-formed UTF-8: counted by its bytes, not decoded.
+      if (vo::base::count_valid_chars(chars) > kCacheMissingChars) return true;
     }
   }
   return false;
@@ -253,7 +246,7 @@ bool inconsistent(const fs::path& path, const CachedFile& file) {
       std::size_t missing = lang.missing.size();
       if (lang.grade == vo::fontindex::Grade::Partial)
         for (const auto& [code, chars] : file.partial_missing[i])
-          if (code == lang.code) missing = chars_in(chars);
+          if (code == lang.code) missing = vo::base::count_valid_chars(chars);
       if (missing >= kCacheMissingChars) return true;
     }
   }

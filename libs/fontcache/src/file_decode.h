@@ -14,12 +14,12 @@ namespace vo::fontcache::decode {
 template <typename Object>
 Stamp stamp(Object& o) {
   auto s = o.req("stamp").object("a stamp");
-  Stamp stamp;
-  stamp.size = s.req("size").template integer<std::uint64_t>();
-  stamp.modified_secs = s.req("modified_secs").template integer<std::uint64_t>();
-  stamp.modified_nanos = s.req("modified_nanos").template integer<std::uint32_t>();
+  Stamp out;
+  out.size = s.req("size").template integer<std::uint64_t>();
+  out.modified_secs = s.req("modified_secs").template integer<std::uint64_t>();
+  out.modified_nanos = s.req("modified_nanos").template integer<std::uint32_t>();
   s.end();
-  return stamp;
+  return out;
 }
 
 // The members after the stamp, to the entry's end.

@@ -6,15 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "vo/base/utf8.h"
+
 namespace vo::search::detail {
 
 inline constexpr std::int32_t kNoScore = INT32_MIN;
 
 // Count of code points in valid UTF-8.
 inline std::uint32_t char_count(std::string_view s) {
-  std::uint32_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
+  return static_cast<std::uint32_t>(vo::base::count_valid_chars(s));
 }
 
 // Bloom mask of the non-space characters of a text: a candidate that lacks a bit of the

@@ -39,5 +39,11 @@ std::string to_utf8(char32_t cp);
 std::string sanitize_utf8(std::string_view s);
 bool is_valid_utf8(std::string_view s);
 std::size_t count_chars(std::string_view s);
+// Code points of text known to be well-formed UTF-8: its bytes but the continuation bytes.
+inline std::size_t count_valid_chars(std::string_view s) {
+  std::size_t n = 0;
+  for (const unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
 
 }  // namespace vo::base
