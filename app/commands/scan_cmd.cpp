@@ -80,7 +80,7 @@ int run_scan_command(std::ostream& out, const DataDir& data_dir, const ScanConfi
   Json counts;
   for (const char* name : {"ProfileReady", "Progress", "Faces", "SkippedFiles"}) counts[name] = 0;
   bool start_failed = false;
-  std::vector<FaceRecord> faces;
+  FaceList faces;
 
   while (auto event = events.recv()) {
     const char* name = event_name(*event);
@@ -101,7 +101,10 @@ int run_scan_command(std::ostream& out, const DataDir& data_dir, const ScanConfi
             report["progress"] = {{"done", e.done}, {"total", e.total}, {"skipped", e.skipped}};
           } else if constexpr (std::is_same_v<E, Faces>) {
             report["faces"] = e.faces.size();
-            vo::base::free_at_exit(std::exchange(faces, std::move(e.faces)));
+            // The final list is often the cached one again: holding it twice would make its
+            // records copied rather than moved below.
+            if (!e.faces.same_as(faces)) vo::base::free_at_exit(std::move(faces));
+            faces = std::move(e.faces);
             add_warnings(report["warnings"], e.warning);
           } else if constexpr (std::is_same_v<E, SkippedFiles>) {
             Json list = Json::array();
@@ -115,7 +118,7 @@ int run_scan_command(std::ostream& out, const DataDir& data_dir, const ScanConfi
         },
         *event);
   }
-  report["families"] = family_list(std::move(faces), query);
+  report["families"] = family_list(std::move(faces).take(), query);
   report["events"] = std::move(counts);
   report["elapsed_ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - start)

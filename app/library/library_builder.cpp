@@ -39,7 +39,7 @@ void LibraryBuilder::reap() {
   }
 }
 
-void LibraryBuilder::start(std::vector<FaceRecord> faces, std::function<void()> done) {
+void LibraryBuilder::start(FaceList faces, std::function<void()> done) {
   reap();
   std::uint64_t generation = 0;
   {
@@ -48,9 +48,9 @@ void LibraryBuilder::start(std::vector<FaceRecord> faces, std::function<void()> 
     state_->built.reset();
     ++state_->running;
   }
-  auto work = [state = state_, generation, done = std::move(done)](std::vector<FaceRecord> faces) {
+  auto work = [state = state_, generation, done = std::move(done)](FaceList faces) {
     ::pthread_setname_np(::pthread_self(), "vofont-library");
-    Library lib = build_library(std::move(faces));
+    Library lib = build_library(std::move(faces).take());
     {
       std::lock_guard lock(state->mutex);
       if (generation == state->newest) state->built = std::move(lib);
@@ -68,7 +68,7 @@ void LibraryBuilder::start(std::vector<FaceRecord> faces, std::function<void()> 
       std::lock_guard lock(state_->mutex);
       --state_->running;
     }
-    Library lib = build_library(std::move(faces));
+    Library lib = build_library(std::move(faces).take());
     std::lock_guard lock(state_->mutex);
     if (generation == state_->newest) state_->built = std::move(lib);
   }

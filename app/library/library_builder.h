@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "library/face_list.h"
 #include "library/rows.h"
 
 namespace vofont {
@@ -20,8 +21,12 @@ class LibraryBuilder {
   LibraryBuilder& operator=(const LibraryBuilder&) = delete;
 
   // Starts building from `faces`; a build started earlier is superseded. `done` is called on
-  // the building thread when the library is ready (a repaint request).
-  void start(std::vector<FaceRecord> faces, std::function<void()> done = {});
+  // the building thread when the library is ready (a repaint request). A list still shared is
+  // copied on the building thread.
+  void start(FaceList faces, std::function<void()> done = {});
+  void start(std::vector<FaceRecord> faces, std::function<void()> done = {}) {
+    start(FaceList(std::move(faces)), std::move(done));
+  }
   // The newest library once it is built; nothing before that, or when it was already taken.
   std::optional<Library> take();
   // Waits for the newest build and returns it (headless runs and tests).

@@ -76,7 +76,7 @@ std::vector<Face*> first_faces(const std::vector<Entry*>& files) {
   return out;
 }
 
-// Faces of the cache, copied side by side: a large library is thousands of records.
+// Faces of the entries, copied side by side: a large library is thousands of records.
 std::vector<FaceRecord> faces_of(const std::vector<const CachedFile*>& files) {
   const auto picked = first_faces<const CachedFile, const FaceRecord>(files);
   std::vector<FaceRecord> out(picked.size());
@@ -86,8 +86,7 @@ std::vector<FaceRecord> faces_of(const std::vector<const CachedFile*>& files) {
   return out;
 }
 // Same, taking the faces out of entries that are no longer needed.
-std::vector<FaceRecord> take_faces(const std::vector<CachedFile*>& files) {
-  const auto picked = first_faces<CachedFile, FaceRecord>(files);
+std::vector<FaceRecord> take_faces(const std::vector<FaceRecord*>& picked) {
   std::vector<FaceRecord> out;
   out.reserve(picked.size());
   for (FaceRecord* face : picked) out.push_back(std::move(*face));
@@ -331,18 +330,22 @@ void Scan::run() {
 
   // 4. Faces of unchanged cached files, at once.
   bool faces_sent = false;
+  // The cached faces are moved into the list sent, not copied; `lent` says where each came
+  // from, so that they can be put back if the cache is written or the final list differs.
+  FaceList cached_faces;
+  std::vector<FaceRecord*> lent;
   // Stamps read here serve the file loop too: a file is looked at once per scan. One place for
   // each entry of the old cache, in its order.
   std::vector<std::optional<StampRead>> stamps_read(old.size());
   {
-    std::vector<const CachedFile*> unchanged;  // in path order, as the cache is
+    std::vector<CachedFile*> unchanged;  // in path order, as the cache is
     SkippedFiles skipped;
-    std::vector<std::pair<const fs::path*, const CachedFile*>> cached;
+    std::vector<std::pair<const fs::path*, CachedFile*>> cached;
     std::vector<std::size_t> place;  // each one's place in the old cache
     cached.reserve(old.size());
     place.reserve(old.size());
     std::size_t k = 0;
-    for (const auto& [path, entry] : old) {
+    for (auto& [path, entry] : old) {
       if (under_roots(path)) {
         cached.emplace_back(&path, &entry);
         place.push_back(k);
@@ -365,7 +368,12 @@ void Scan::run() {
     const std::uint64_t count = roots.rejected + skipped.files.size();
     if (!send(std::move(skipped))) return;
     if (!unchanged.empty()) {
-      if (!send(Faces{faces_of(unchanged), cache_warning, count})) return;
+      lent = first_faces<CachedFile, FaceRecord>(unchanged);
+      std::vector<FaceRecord> faces;
+      faces.reserve(lent.size());
+      for (FaceRecord* face : lent) faces.push_back(std::move(*face));
+      cached_faces = std::move(faces);
+      if (!send(Faces{cached_faces, cache_warning, count})) return;
       // The library now holds every unchanged face: a list of the first parsed files would
       // shrink it until the final list arrives.
       faces_sent = true;
@@ -390,6 +398,7 @@ void Scan::run() {
   std::size_t visited = 0;  // old entries met again, each once
   bool changed = cache_file_missing || cache_warning.has_value();
   bool loop_progress_sent = false;
+  std::vector<CachedFile> dropped;  // entries past the limits, kept while `lent` points into them
   std::uint64_t new_faces = 0;
   std::uint64_t cache_bytes = 1'024;
   std::uint64_t cache_nodes = vo::fontcache::kCacheFrameNodes;
@@ -454,6 +463,7 @@ void Scan::run() {
         changed = changed || parsed;
         ++w.skipped;
         w.limit = true;
+        dropped.push_back(std::move(*entry));
       } else if (cache_nodes + node_cost > config_.cache_node_budget ||
                  cache_names + entry->name_bytes > vo::fontcache::kCacheTotalNameBytes) {
         // Past the node count the next load accepts, an entry is kept in the library but not
@@ -494,6 +504,17 @@ void Scan::run() {
   if (w.limit) limit_warning = kLimitWarning;
   if (visited != old.size()) changed = true;
 
+  // The final list is the cached one when it would hold the very same records in the same
+  // order; otherwise, as before writing the cache, the lent faces go back to their entries.
+  const auto library = merged(fresh, uncached);
+  auto picked = first_faces<CachedFile, FaceRecord>(library);
+  const bool same_faces = !cached_faces.empty() && picked == lent;
+  if (!lent.empty() && (changed || !same_faces)) {
+    vo::base::in_parts(lent.size(), [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) *lent[i] = cached_faces[i];
+    });
+  }
+
   // 9. Save.
   std::optional<std::string> save_warning;
   if (changed && data_dir_) save_warning = vo::fontcache::save_cache(*data_dir_, fresh);
@@ -504,7 +525,6 @@ void Scan::run() {
     if (!*part) continue;
     warning = warning ? *warning + "\n" + **part : **part;
   }
-  const auto library = merged(fresh, uncached);
   SkippedFiles skipped;
   for (const auto* group : {&fresh, &uncached})
     for (const auto& [path, entry] : *group)
@@ -514,12 +534,15 @@ void Scan::run() {
     return vo::base::compare_paths(a.path, b.path) < 0;
   });
   if (!send(std::move(skipped))) return;
-  send(Faces{take_faces(library), std::move(warning), w.skipped});
+  // The worker lets go of the list it sends: its receiver may then take the records over.
+  send(Faces{same_faces ? std::move(cached_faces) : FaceList(take_faces(picked)), std::move(warning), w.skipped});
+  cached_faces = FaceList();
   // Close the channel before the entries are freed: the receiver need not wait for that.
   { auto closed = std::move(events_); }
   vo::base::free_at_exit(std::move(fresh));
   vo::base::free_at_exit(std::move(uncached));
   vo::base::free_at_exit(std::move(old));
+  vo::base::free_at_exit(std::move(dropped));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "library/face_list.h"
 #include "vo/fontcache/cache.h"
 #include "vo/base/channel.h"
 #include "vo/fontindex/model.h"
@@ -63,9 +64,10 @@ struct Progress {
   friend bool operator==(const Progress&, const Progress&) = default;
 };
 
-// A complete replacement of the interface's face list.
+// A complete replacement of the interface's face list. When nothing changed since the cached
+// faces were sent, the final event carries the same list again.
 struct Faces {
-  std::vector<vo::fontindex::FaceRecord> faces;
+  FaceList faces;
   std::optional<std::string> warning;
   std::uint64_t skipped = 0;
 };

@@ -97,11 +97,14 @@ void FontApp::take_scan_events() {
       if (ev.error() == vo::base::TryRecvError::Closed && !library_builder.pending()) rescanning = false;
       return;
     }
-    if (auto* faces = std::get_if<Faces>(&*ev); faces && faces->faces.size() > kBuildHereUpTo) {
-      // Sorting, indexing and grouping a large list takes longer than a frame: it is built
-      // aside and put in place by a later frame.
-      library_builder.start(std::move(faces->faces), library_ready);
-      faces->faces.clear();
+    if (auto* faces = std::get_if<Faces>(&*ev); faces && (faces->faces.is(library_list) || faces->faces.size() > kBuildHereUpTo)) {
+      // The list the library is built from, sent again (nothing changed since the cached
+      // faces), is not built twice. Sorting, indexing and grouping a large list takes longer
+      // than a frame: it is built aside and put in place by a later frame.
+      if (!faces->faces.is(library_list)) {
+        library_list = faces->faces.mark();
+        library_builder.start(std::move(faces->faces), library_ready);
+      }
       skipped_count = faces->skipped;
       if (faces->warning) notice = std::move(*faces->warning);
       continue;
@@ -144,7 +147,8 @@ void FontApp::handle_event(ScanEvent event) {
           if (splash) splash->dismiss(Clock::now());
         } else if constexpr (std::is_same_v<E, Faces>) {
           library_builder.supersede();
-          apply_library(build_library(std::move(e.faces)));
+          library_list = e.faces.mark();
+          apply_library(build_library(std::move(e.faces).take()));
           skipped_count = e.skipped;
           rows.rows_dirty = true;
           if (e.warning) notice = std::move(*e.warning);

@@ -95,6 +95,7 @@ class FontApp : public vo::gui::App {
   // library and rows
   Library library;
   LibraryBuilder library_builder;  // the frame's Faces events are built here, off this thread
+  FaceList::Mark library_list;     // the face list the newest library is built from
   std::function<void()> library_ready;  // the builder's repaint request
   RowModel rows;
   // One plan per family, made when a rebuild first needs it; all dropped when what they

@@ -163,6 +163,7 @@ TEST_F(Worker, ChangedFilesReparsedUnchangedFromCache) {
   EXPECT_NE(final2.faces[1].names.family, "FROM CACHE") << "the touched file was parsed again";
   EXPECT_EQ(final2.faces[1].id, final1.faces[1].id);
   EXPECT_EQ(std::get<SkippedFiles>(second[1]).files, skipped.files) << "cached skipped files at once";
+  EXPECT_FALSE(final2.faces.same_as(cached.faces)) << "a file changed: a list of its own";
 
   // Nothing changed since: the cache file is not written again.
   struct stat before{};
@@ -174,6 +175,35 @@ TEST_F(Worker, ChangedFilesReparsedUnchangedFromCache) {
   EXPECT_EQ(before.st_ino, after.st_ino);
   EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
   EXPECT_EQ(families(std::get<Faces>(third.back())), families(final2));
+  EXPECT_TRUE(std::get<Faces>(third.back()).faces.same_as(std::get<Faces>(third[2]).faces))
+      << "nothing changed: the cached list is the final one";
+}
+
+TEST_F(Worker, TheCacheWrittenAfterAnUnchangedListKeepsWholeRecords) {
+  // A removed file: the faces left are those sent from the cache, and the cache is written
+  // again without it, from records that were lent to the event.
+  fs::copy_file(kLycian, fonts_ / "a.ttf");
+  fs::copy_file(kHatran, fonts_ / "b.ttf");
+  fs::copy_file(kDejaVu, fonts_ / "c.ttf");
+  const auto first = scan();
+  const std::vector<vo::fontindex::FaceRecord> all(std::get<Faces>(first.back()).faces.begin(),
+                                                   std::get<Faces>(first.back()).faces.end());
+  ASSERT_EQ(all.size(), 3u);
+  fs::remove(fonts_ / "b.ttf");
+
+  const auto second = scan();
+  expect_order(second, true, 2, 0);
+  const auto& final2 = std::get<Faces>(second.back());
+  EXPECT_TRUE(final2.faces.same_as(std::get<Faces>(second[2]).faces));
+  const std::vector<vo::fontindex::FaceRecord> kept{all[0], all[2]};
+  EXPECT_TRUE(std::equal(final2.faces.begin(), final2.faces.end(), kept.begin(), kept.end()));
+
+  const auto loaded = vo::fontcache::load_cache(data_);
+  EXPECT_EQ(loaded.warning, std::nullopt);
+  ASSERT_EQ(loaded.files.size(), 2u) << "written again without the removed file";
+  std::vector<vo::fontindex::FaceRecord> cached;
+  for (const auto& [path, entry] : loaded.files) cached.insert(cached.end(), entry.faces.begin(), entry.faces.end());
+  EXPECT_EQ(cached, kept) << "every record whole";
 }
 
 TEST_F(Worker, CachedFacesAreNeverFollowedByAShorterList) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "ui/app.h"
 #include "library/model_fixtures.h"
@@ -68,6 +70,42 @@ TEST(AppStateTest, FacesAreSortedAndGroupedIntoFamilies) {
   EXPECT_EQ(a.skipped_count, 2u);
   EXPECT_TRUE(a.rows.rows_dirty);
   EXPECT_EQ(a.notice, "The font scan reached its limit");
+}
+
+TEST(AppStateTest, TheListTheLibraryWasBuiltFromIsNotBuiltAgain) {
+  // A warm scan where nothing changed sends its cached list again as the final one: small
+  // lists are built in the frame, large ones aside.
+  for (const std::size_t count : {std::size_t{3}, FontApp::kBuildHereUpTo + 1}) {
+    Harness h;
+    FontApp& a = *h.app;
+    std::vector<FaceRecord> records;
+    for (std::size_t i = 0; i < count; ++i)
+      records.push_back(fixtures::face("Font " + std::to_string(i % 7), "Regular", 1, static_cast<std::uint32_t>(i)));
+    auto settle = [&](std::uint64_t version) {
+      for (int i = 0; i < 500 && (a.library_version == version || a.library_builder.pending()); ++i) {
+        h.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    };
+    const FaceList list(records);
+    h.send(Faces{list, std::nullopt, 1});
+    settle(0);
+    ASSERT_EQ(a.library.faces.size(), count);
+    const std::uint64_t built = a.library_version;
+
+    h.send(Faces{list, "The font scan reached its limit", 2});
+    h.frame();
+    EXPECT_FALSE(a.library_builder.pending()) << count;
+    EXPECT_EQ(a.library_version, built) << count;
+    EXPECT_EQ(a.skipped_count, 2u);
+    EXPECT_EQ(a.notice, "The font scan reached its limit");
+
+    // Equal records in a list of their own are a new list.
+    h.send(Faces{FaceList(records), std::nullopt, 2});
+    settle(built);
+    EXPECT_EQ(a.library_version, built + 1) << count;
+    EXPECT_EQ(a.library.faces.size(), count);
+  }
 }
 
 TEST(AppStateTest, FocusAndPreviewFollowTheirFaceAcrossScans) {
