@@ -1,7 +1,9 @@
 #include "commands/scan_cmd.h"
 
 #include <chrono>
+#include <future>
 #include <ostream>
+#include <system_error>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -32,11 +34,10 @@ void add_warnings(Json& list, const std::optional<std::string>& warning) {
 }
 
 // The families as the window groups them; with a query, those it finds, in its order.
-Json family_list(std::vector<FaceRecord> faces, const std::optional<std::string>& query) {
-  Library lib = query ? build_library(std::move(faces)) : build_families(std::move(faces));
+Json family_list(Grouping lib, const std::optional<std::string>& query) {
   std::vector<std::size_t> order;
   if (query) {
-    order = family_search(lib.search_index, *query, lib.faces.size(), lib.families);
+    order = family_search(lib.search_index, *query, lib.faces, lib.families);
   } else {
     for (std::size_t i = 0; i < lib.families.size(); ++i) order.push_back(i);
   }
@@ -81,6 +82,10 @@ int run_scan_command(std::ostream& out, const DataDir& data_dir, const ScanConfi
   for (const char* name : {"ProfileReady", "Progress", "Faces", "SkippedFiles"}) counts[name] = 0;
   bool start_failed = false;
   FaceList faces;
+  // The families of the first list are built while the scan goes on: a warm scan in which
+  // nothing changed ends with that very list.
+  FaceList early_faces;
+  std::future<Grouping> early;
 
   while (auto event = events.recv()) {
     const char* name = event_name(*event);
@@ -101,8 +106,16 @@ int run_scan_command(std::ostream& out, const DataDir& data_dir, const ScanConfi
             report["progress"] = {{"done", e.done}, {"total", e.total}, {"skipped", e.skipped}};
           } else if constexpr (std::is_same_v<E, Faces>) {
             report["faces"] = e.faces.size();
-            // The final list is often the cached one again: holding it twice would make its
-            // records copied rather than moved below.
+            if (!early.valid() && !e.faces.empty()) {
+              try {
+                early = std::async(std::launch::async, [list = e.faces, search = query.has_value()] {
+                  return group_faces(list.view(), search);
+                });
+                early_faces = e.faces;
+              } catch (const std::system_error&) {
+                // Built at the end, then.
+              }
+            }
             if (!e.faces.same_as(faces)) vo::base::free_at_exit(std::move(faces));
             faces = std::move(e.faces);
             add_warnings(report["warnings"], e.warning);
@@ -118,7 +131,16 @@ int run_scan_command(std::ostream& out, const DataDir& data_dir, const ScanConfi
         },
         *event);
   }
-  report["families"] = family_list(std::move(faces).take(), query);
+  Grouping grouping;
+  if (early.valid() && faces.same_as(early_faces)) {
+    grouping = early.get();
+  } else {
+    grouping = group_faces(faces.view(), query.has_value());
+    if (early.valid()) vo::base::free_at_exit(early.get());
+  }
+  report["families"] = family_list(std::move(grouping), query);
+  vo::base::free_at_exit(std::move(faces));
+  vo::base::free_at_exit(std::move(early_faces));
   report["events"] = std::move(counts);
   report["elapsed_ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - start)

@@ -82,9 +82,18 @@ bool better(const LanguageSupport& a, const LanguageSupport& b) {
   return a.missing.size() < b.missing.size();
 }
 
+// A face list read through pointers: the families of a list shared elsewhere are built
+// without moving its records.
+struct Pointed {
+  std::span<const FaceRecord* const> faces;
+  std::size_t size() const { return faces.size(); }
+  const FaceRecord& operator[](std::size_t i) const { return *faces[i]; }
+};
+
 // The best support of the code among the family's Unicode faces (row: the code's catalogue
 // row, SIZE_MAX for another code).
-const LanguageSupport* best_support(const Family& family, std::span<const FaceRecord> records, std::size_t row,
+template <typename Records>
+const LanguageSupport* best_support(const Family& family, const Records& records, std::size_t row,
                                     std::string_view code) {
   const LanguageSupport* best = nullptr;
   for (std::size_t r : family.faces) {
@@ -200,7 +209,10 @@ std::vector<std::size_t> name_order(std::span<const std::string_view> names) {
 // ---------------------------------------------------------------------------------------
 // Families
 
-std::vector<Family> families(std::span<const FaceRecord> records) {
+namespace {
+
+template <typename Records>
+std::vector<Family> families_of(const Records& records) {
   std::map<FaceId, FamilyKey> seen;
   std::map<FamilyKey, std::size_t> by_key;
   std::vector<Family> out;
@@ -285,6 +297,11 @@ std::vector<Family> families(std::span<const FaceRecord> records) {
   for (std::size_t i : order) result.push_back(std::move(sorted[i]));
   return result;
 }
+
+}  // namespace
+
+std::vector<Family> families(std::span<const FaceRecord> records) { return families_of(records); }
+std::vector<Family> families(std::span<const FaceRecord* const> records) { return families_of(Pointed{records}); }
 
 namespace {
 
@@ -427,7 +444,7 @@ std::vector<LanguageSection> language_sections(std::span<const Family> families,
   return sections;
 }
 
-void sort_faces(std::vector<FaceRecord>& faces) {
+std::vector<std::size_t> face_order(std::span<const FaceRecord> faces) {
   std::vector<std::string> keys;
   keys.reserve(faces.size());
   for (const FaceRecord& f : faces) keys.push_back(vo::base::to_lower(family(f)));
@@ -438,6 +455,11 @@ void sort_faces(std::vector<FaceRecord>& faces) {
     if (faces[a].id.sha256 != faces[b].id.sha256) return faces[a].id.sha256 < faces[b].id.sha256;
     return faces[a].id.index < faces[b].id.index;
   });
+  return order;
+}
+
+void sort_faces(std::vector<FaceRecord>& faces) {
+  const std::vector<std::size_t> order = face_order(faces);
   std::vector<FaceRecord> sorted;
   sorted.reserve(faces.size());
   for (std::size_t i : order) sorted.push_back(std::move(faces[i]));

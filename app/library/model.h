@@ -89,6 +89,8 @@ std::strong_ordering compare_family_names(std::string_view a, std::string_view b
 std::vector<std::size_t> name_order(std::span<const std::string_view> names);
 
 std::vector<Family> families(std::span<const FaceRecord> records);
+// The same over records in place elsewhere; positions are those in `records`.
+std::vector<Family> families(std::span<const FaceRecord* const> records);
 
 // The family's best support for the language (Full over Partial, then fewer missing),
 // from its Unicode faces; null when none supports it. Points into `records`.
@@ -116,6 +118,8 @@ std::vector<LanguageSection> language_sections(std::span<const Family> families,
 // The order in which the interface keeps faces: lower-cased display family name (bytes),
 // then digest, then face index; stable.
 void sort_faces(std::vector<FaceRecord>& faces);
+// The positions of `faces` in that order.
+std::vector<std::size_t> face_order(std::span<const FaceRecord> faces);
 
 // Where a face is now: its record position and the family that holds it.
 struct FaceLocation {

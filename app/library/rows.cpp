@@ -40,6 +40,17 @@ Library build_library(std::vector<FaceRecord> faces) {
   return lib;
 }
 
+Grouping group_faces(std::span<const FaceRecord> faces, bool with_search) {
+  std::vector<const FaceRecord*> sorted;
+  sorted.reserve(faces.size());
+  for (std::size_t i : face_order(faces)) sorted.push_back(&faces[i]);
+  Grouping g;
+  g.faces = faces.size();
+  g.families = families(sorted);
+  if (with_search) g.search_index = build_search(sorted);
+  return g;
+}
+
 bool update_columns(RowModel& model, float available_width) {
   const ColumnLayout layout = column_layout(available_width);
   if (layout.columns != model.columns || std::fabs(layout.card_width - model.card_width) > 0.5f) {

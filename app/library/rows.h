@@ -78,6 +78,16 @@ Library build_library(std::vector<FaceRecord> faces);
 // The same without the search index, for a caller that lists the families and never searches.
 Library build_families(std::vector<FaceRecord> faces);
 
+// The families (and the search index, when asked) of a list left as it is, so that it may be
+// shared: the faces are ordered through pointers. Positions are those the list has once sorted
+// as a library sorts it.
+struct Grouping {
+  std::size_t faces = 0;
+  std::vector<Family> families;
+  vo::search::Index search_index;
+};
+Grouping group_faces(std::span<const FaceRecord> faces, bool with_search);
+
 struct RowModel {
   std::vector<Row> rows;
   std::vector<float> row_bottoms;  // running sums of the row heights

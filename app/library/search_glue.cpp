@@ -84,6 +84,13 @@ vo::search::Index build_search(std::span<const FaceRecord> records) {
   return vo::search::Index(entries);
 }
 
+vo::search::Index build_search(std::span<const FaceRecord* const> records) {
+  std::vector<vo::search::Entry> entries;
+  entries.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) entries.push_back(search_entry(*records[i], i));
+  return vo::search::Index(entries);
+}
+
 std::vector<std::size_t> search_faces(const vo::search::Index& index, std::string_view query,
                                       std::size_t count) {
   std::vector<std::size_t> out;

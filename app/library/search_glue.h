@@ -17,6 +17,7 @@ std::string folded_name(std::string_view text);
 // The search entry of one face (id = its position).
 vo::search::Entry search_entry(const FaceRecord& face, std::size_t position);
 vo::search::Index build_search(std::span<const FaceRecord> records);
+vo::search::Index build_search(std::span<const FaceRecord* const> records);
 
 // Face positions matching the query, best first; every face (up to count) for an empty query.
 std::vector<std::size_t> search_faces(const vo::search::Index& index, std::string_view query,

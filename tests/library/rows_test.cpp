@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "library/model_fixtures.h"
 #include "library/rows.h"
+#include "library/search_glue.h"
 
 using fixtures::face;
 using fixtures::with;
@@ -274,4 +276,38 @@ TEST(RowsTest, QueryHitsFollowTheLibrary) {
   lib.replace_with(std::move(built));
   rebuild_rows(m, lib, view, height_of);
   EXPECT_EQ(layout(lib, m), std::vector<std::string>{"Cairo,Cairo Sans"});
+}
+
+TEST(GroupFaces, GivesTheFamiliesAndSearchOfTheSortedLibrary) {
+  // The sample's list plus a second path of one face (same FaceId), unsorted: grouping it in
+  // place must answer as the library that sorted it does.
+  FaceRecord again = with(face("Cairo", "Bold", 7), {{"ar"}, {"en"}});
+  again.path = "/other/Cairo-Bold.ttf";
+  FaceRecord arabic = with(face("\u0623\u0645\u064A\u0631\u064A", "Regular", 8), {{"ar"}});
+  std::vector<FaceRecord> list = sample().faces;
+  std::reverse(list.begin(), list.end());
+  list.push_back(again);
+  list.push_back(arabic);
+  const Library lib = build_library(list);
+  const Grouping g = group_faces(list, true);
+  EXPECT_EQ(g.faces, list.size());
+  ASSERT_EQ(g.families.size(), lib.families.size());
+  for (std::size_t i = 0; i < g.families.size(); ++i) {
+    const Family& a = g.families[i];
+    const Family& b = lib.families[i];
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.faces, b.faces) << a.name;
+    EXPECT_EQ(a.records, b.records) << a.name;
+    EXPECT_EQ(a.paths, b.paths) << a.name;
+    EXPECT_EQ(a.representative, b.representative) << a.name;
+    EXPECT_EQ(a.style_count, b.style_count) << a.name;
+    EXPECT_EQ(a.max_claims, b.max_claims) << a.name;
+    EXPECT_EQ(a.languages, b.languages) << a.name;
+    EXPECT_EQ(a.support_keys, b.support_keys) << a.name;
+  }
+  for (const char* query : {"cairo", "lang:ar", "kufi", "\u0623\u0645\u064A\u0631\u064A", "bold"})
+    EXPECT_EQ(family_search(g.search_index, query, g.faces, g.families),
+              family_search(lib.search_index, query, lib.faces.size(), lib.families))
+        << query;
+  EXPECT_TRUE(group_faces(list, false).search_index.size() == 0) << "no index unless asked";
 }
