@@ -187,10 +187,16 @@ int main(int argc, char** argv) {
     vofont::RowModel rows;
     rows.columns = 4;
     vofont::LibraryBuilder builder;
+    // As a warm scan sends it: the cached list, still held by the worker (so the build copies
+    // it), and sent again as the final list, which the interface then holds last.
+    vofont::FaceList list(std::move(records));
     t = Clock::now();
-    builder.start(std::move(records));
+    builder.start(list);
     const double start_ms = ms_since(t);
     auto built = builder.wait();
+    t = Clock::now();
+    builder.dispose(std::move(list));
+    const double final_ms = ms_since(t);
     t = Clock::now();
     builder.dispose(lib.replace_with(std::move(*built)));
     (void)vofont::refocus(lib, std::nullopt);
@@ -223,6 +229,7 @@ int main(int argc, char** argv) {
     t = Clock::now();
     vofont::rebuild_rows(rows, lib, view, card);
     const double again_ms = ms_since(t);
+    std::printf("the final list, the cached one again: handed aside in %.2f ms\n", final_ms);
     std::printf("now, on the interface thread: start the build %.2f ms; put the library in place %.2f ms; "
                 "rows %.2f ms (%.2f ms of this thread's CPU); rows for a new text query %.2f ms (searching); rows for the same query, "
                 "another filter %.2f ms (hits reused)\n",

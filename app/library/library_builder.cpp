@@ -106,11 +106,12 @@ void LibraryBuilder::supersede() {
   state_->built.reset();
 }
 
-void LibraryBuilder::dispose(Library old) {
+template <typename T>
+void LibraryBuilder::dispose_aside(T old) {
   reap();
   try {
-    threads_.emplace_back([state = state_](Library lib) {
-      lib = Library{};
+    threads_.emplace_back([state = state_](T value) {
+      value = T{};
       std::lock_guard lock(state->mutex);
       state->finished.push_back(std::this_thread::get_id());
     }, std::move(old));
@@ -118,5 +119,8 @@ void LibraryBuilder::dispose(Library old) {
     // Freed here, then.
   }
 }
+
+void LibraryBuilder::dispose(Library old) { dispose_aside(std::move(old)); }
+void LibraryBuilder::dispose(FaceList old) { dispose_aside(std::move(old)); }
 
 }  // namespace vofont

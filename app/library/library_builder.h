@@ -35,12 +35,16 @@ class LibraryBuilder {
   bool pending() const;
   // Drops the builds started so far: a list put in place another way is newer.
   void supersede();
-  // Frees an old library away from the calling thread.
+  // Frees an old library, or a face list that may be the last holder of its records, away
+  // from the calling thread.
   void dispose(Library old);
+  void dispose(FaceList old);
 
  private:
   struct State;
   void reap();
+  template <typename T>
+  void dispose_aside(T old);
   std::shared_ptr<State> state_;
   std::vector<std::thread> threads_;
 };

@@ -101,7 +101,10 @@ void FontApp::take_scan_events() {
       // The list the library is built from, sent again (nothing changed since the cached
       // faces), is not built twice. Sorting, indexing and grouping a large list takes longer
       // than a frame: it is built aside and put in place by a later frame.
-      if (!faces->faces.is(library_list)) {
+      if (faces->faces.is(library_list)) {
+        // Its last holder may be this event: thousands of records are not freed in a frame.
+        library_builder.dispose(std::move(faces->faces));
+      } else {
         library_list = faces->faces.mark();
         library_builder.start(std::move(faces->faces), library_ready);
       }
