@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/audit.h"
+#include "vo/base/json.h"
 #include "vo/base/utf8.h"
 
 namespace vofont::audit {
@@ -65,7 +66,7 @@ std::expected<std::string, std::string> to_pretty_json(const AuditReport& r) {
   try {
     return j.dump(2);  // strict: a root that is not UTF-8 is an error, not a guess
   } catch (const Json::exception& e) {
-    return std::unexpected(std::string(e.what()));
+    return std::unexpected(vo::base::json_problem(e));
   }
 }
 

@@ -1,6 +1,11 @@
 #include "vo/base/json.h"
 
+#include "vo/base/utf8.h"
+
+#include <algorithm>
+#include <new>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -16,7 +21,8 @@ using Doc = nlohmann::ordered_json;
 // search it linearly for each new key.
 class DocumentBuilder {
  public:
-  DocumentBuilder(Doc& root, std::size_t max_depth) : root_(root), max_depth_(max_depth) {}
+  DocumentBuilder(Doc& root, std::string_view text, std::size_t max_depth)
+      : root_(root), text_(text), max_depth_(max_depth) {}
 
   bool null() { return put(nullptr); }
   bool boolean(bool v) { return put(v); }
@@ -55,13 +61,45 @@ class DocumentBuilder {
     top.members.emplace_back(k, Doc());
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) {
-    return fail(e.what());
+  // `read`: how many bytes were read, the offending one last. The text from there is shown
+  // (the library's own token text escapes and spans more than the offending part).
+  bool parse_error(std::size_t read, const std::string&, const nlohmann::json::exception&) {
+    const std::size_t at = std::min(read, text_.size() + 1) - (read > 0 ? 1 : 0);
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < at && i < text_.size(); ++i)
+      if (text_[i] == '\n') {
+        ++line;
+        line_start = i + 1;
+      }
+    // Columns count characters, as an editor shows them.
+    const std::size_t column = count_valid_chars(text_.substr(line_start, std::min(at, text_.size()) - line_start)) + 1;
+    std::string where = "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+    if (at >= text_.size()) return fail(where + "the text ends before the JSON does");
+    const std::string_view rest = text_.substr(at);
+    return fail(where + "unexpected " + quoted(rest.substr(0, std::min<std::size_t>(rest.find('\n'), 16))));
   }
   const std::string& error() const { return error_; }
 
  private:
   static constexpr std::size_t kLinearKeys = 32;
+
+  // The text as it can be shown: each byte outside printable ASCII as \xNN.
+  static std::string quoted(std::string_view s) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "`";
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x20 && c < 0x7F) {
+        out += static_cast<char>(c);
+      } else {
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+      }
+    }
+    return out + "`";
+  }
 
   struct Open {
     Doc* value;                                           // the container being built
@@ -104,6 +142,7 @@ class DocumentBuilder {
   }
 
   Doc& root_;
+  std::string_view text_;
   std::size_t max_depth_;
   std::vector<Open> stack_;
   std::string error_;
@@ -113,15 +152,25 @@ class DocumentBuilder {
 
 std::expected<Doc, JsonError> parse_json_strict(std::string_view text, std::size_t max_depth) {
   Doc root;
-  DocumentBuilder builder(root, max_depth);
+  DocumentBuilder builder(root, text, max_depth);
   bool ok = false;
   try {
     ok = Doc::sax_parse(text.begin(), text.end(), &builder);
-  } catch (const std::exception& e) {
-    return std::unexpected(JsonError{e.what()});
+  } catch (const nlohmann::json::exception& e) {
+    return std::unexpected(JsonError{json_problem(e)});
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(JsonError{"not enough memory to read the JSON"});
   }
   if (!ok) return std::unexpected(JsonError{builder.error().empty() ? std::string("invalid JSON") : builder.error()});
   return root;
+}
+
+std::string json_problem(const nlohmann::json::exception& e) {
+  if (e.id == 316) return "a string is not valid UTF-8";
+  if (e.id >= 100 && e.id < 200) return "not valid JSON";
+  if (e.id >= 300 && e.id < 400) return "a value has the wrong type";
+  if (e.id >= 400 && e.id < 500) return "a value is out of range";
+  return "the JSON could not be handled";
 }
 
 }  // namespace vo::base

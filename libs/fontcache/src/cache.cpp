@@ -403,7 +403,7 @@ CacheLoad load_general(std::string_view text) {
   } catch (const wire::WireFail& e) {
     return invalid(e.message);
   } catch (const nlohmann::json::exception& e) {
-    return invalid(e.what());
+    return invalid(vo::base::json_problem(e));
   }
   if (decoded.schema != kCacheSchema || decoded.policy != cache_policy()) return fail(kPolicyWarning);
   return checked(std::move(decoded.files));

@@ -3,6 +3,7 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
+#include "vo/base/json.h"
 #include "vo/base/unicode.h"
 #include "vo/base/utf8.h"
 
@@ -65,7 +66,7 @@ std::expected<Json, Error> parse_bounded(std::string_view text) {
   } catch (const OverBudget& e) {
     return std::unexpected(fail(ErrorKind::TooLarge, e.what));
   } catch (const Json::exception& e) {
-    return std::unexpected(fail(ErrorKind::Json, std::string("style data is not valid JSON: ") + e.what()));
+    return std::unexpected(fail(ErrorKind::Json, std::string("style data is not valid JSON: ") + vo::base::json_problem(e)));
   } catch (const std::exception& e) {
     return std::unexpected(fail(ErrorKind::Json, std::string("style data could not be read: ") + e.what()));
   }

@@ -168,7 +168,7 @@ Result<std::string> Profile::to_json() const {
     doc["max_sample_lines"] = max_sample_lines;
     return doc.dump(2);
   } catch (const nlohmann::json::exception& e) {
-    return json_error(e.what());
+    return json_error(vo::base::json_problem(e));
   }
 }
 
