@@ -334,6 +334,7 @@ void Scan::run() {
   // from, so that they can be put back if the cache is written or the final list differs.
   FaceList cached_faces;
   std::vector<FaceRecord*> lent;
+  std::vector<const FaceRecord*> lent_files;  // the faces of each file they came from, in path order
   // Stamps read here serve the file loop too: a file is looked at once per scan. One place for
   // each entry of the old cache, in its order.
   std::vector<std::optional<StampRead>> stamps_read(old.size());
@@ -369,9 +370,11 @@ void Scan::run() {
     if (!send(std::move(skipped))) return;
     if (!unchanged.empty()) {
       lent = first_faces<CachedFile, FaceRecord>(unchanged);
-      std::vector<FaceRecord> faces;
-      faces.reserve(lent.size());
-      for (FaceRecord* face : lent) faces.push_back(std::move(*face));
+      for (const CachedFile* entry : unchanged) lent_files.push_back(entry->faces.data());
+      std::vector<FaceRecord> faces(lent.size());
+      vo::base::in_parts(lent.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) faces[i] = std::move(*lent[i]);
+      });
       cached_faces = std::move(faces);
       if (!send(Faces{cached_faces, cache_warning, count})) return;
       // The library now holds every unchanged face: a list of the first parsed files would
@@ -504,11 +507,21 @@ void Scan::run() {
   if (w.limit) limit_warning = kLimitWarning;
   if (visited != old.size()) changed = true;
 
-  // The final list is the cached one when it would hold the very same records in the same
-  // order; otherwise, as before writing the cache, the lent faces go back to their entries.
+  // The final list is the cached one when it is made of the very same files, in the same
+  // order (a file's records never move: entries are moved whole); otherwise, as before
+  // writing the cache, the lent faces go back to their entries.
   const auto library = merged(fresh, uncached);
-  auto picked = first_faces<CachedFile, FaceRecord>(library);
-  const bool same_faces = !cached_faces.empty() && picked == lent;
+  bool same_faces = !cached_faces.empty();
+  std::size_t same_files = 0;
+  for (const CachedFile* entry : library) {
+    if (!same_faces) break;
+    if (entry->faces.empty()) continue;
+    same_faces = same_files < lent_files.size() && entry->faces.data() == lent_files[same_files];
+    ++same_files;
+  }
+  same_faces = same_faces && same_files == lent_files.size();
+  std::vector<FaceRecord*> picked;
+  if (!same_faces) picked = first_faces<CachedFile, FaceRecord>(library);
   if (!lent.empty() && (changed || !same_faces)) {
     vo::base::in_parts(lent.size(), [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) *lent[i] = cached_faces[i];
