@@ -371,10 +371,9 @@ void Scan::run() {
     if (!unchanged.empty()) {
       lent = first_faces<CachedFile, FaceRecord>(unchanged);
       for (const CachedFile* entry : unchanged) lent_files.push_back(entry->faces.data());
-      std::vector<FaceRecord> faces(lent.size());
-      vo::base::in_parts(lent.size(), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) faces[i] = std::move(*lent[i]);
-      });
+      std::vector<FaceRecord> faces;
+      faces.reserve(lent.size());
+      for (FaceRecord* face : lent) faces.push_back(std::move(*face));
       cached_faces = std::move(faces);
       if (!send(Faces{cached_faces, cache_warning, count})) return;
       // The library now holds every unchanged face: a list of the first parsed files would
