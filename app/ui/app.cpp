@@ -97,7 +97,8 @@ void FontApp::take_scan_events() {
       if (ev.error() == vo::base::TryRecvError::Closed && !library_builder.pending()) rescanning = false;
       return;
     }
-    if (auto* faces = std::get_if<Faces>(&*ev); faces && (faces->faces.is(library_list) || faces->faces.size() > kBuildHereUpTo)) {
+    auto* faces = std::get_if<Faces>(&*ev);
+    if (faces && (faces->faces.is(library_list) || faces->faces.size() > kBuildHereUpTo)) {
       // The list the library is built from, sent again (nothing changed since the cached
       // faces), is not built twice. Sorting, indexing and grouping a large list takes longer
       // than a frame: it is built aside and put in place by a later frame.

@@ -66,7 +66,8 @@ std::expected<Json, Error> parse_bounded(std::string_view text) {
   } catch (const OverBudget& e) {
     return std::unexpected(fail(ErrorKind::TooLarge, e.what));
   } catch (const Json::exception& e) {
-    return std::unexpected(fail(ErrorKind::Json, std::string("style data is not valid JSON: ") + vo::base::json_problem(e)));
+    return std::unexpected(
+        fail(ErrorKind::Json, std::string("style data is not valid JSON: ") + vo::base::json_problem(e)));
   } catch (const std::exception& e) {
     return std::unexpected(fail(ErrorKind::Json, std::string("style data could not be read: ") + e.what()));
   }
