@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
     builder.start(list);
     const double start_ms = ms_since(t);
     auto built = builder.wait();
+    const double build_ms = ms_since(t);
     t = Clock::now();
     builder.dispose(std::move(list));
     const double final_ms = ms_since(t);
@@ -229,7 +230,9 @@ int main(int argc, char** argv) {
     t = Clock::now();
     vofont::rebuild_rows(rows, lib, view, card);
     const double again_ms = ms_since(t);
-    std::printf("the final list, the cached one again: handed aside in %.2f ms\n", final_ms);
+    std::printf("built aside in %.0f ms (the list copied first, the worker holding it); the final list, the "
+                "cached one again: handed aside in %.2f ms\n",
+                build_ms, final_ms);
     std::printf("now, on the interface thread: start the build %.2f ms; put the library in place %.2f ms; "
                 "rows %.2f ms (%.2f ms of this thread's CPU); rows for a new text query %.2f ms (searching); rows for the same query, "
                 "another filter %.2f ms (hits reused)\n",

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "vo/base/parts.h"
 #include "vo/fontindex/model.h"
 
 namespace vofont {
@@ -32,8 +33,9 @@ class FaceList {
   auto begin() const { return view().begin(); }
   auto end() const { return view().end(); }
 
-  // The records, moved out when this is the list's last holder and copied otherwise; the
-  // list is empty afterwards.
+  // The records, moved out when this is the list's last holder and copied (on every core:
+  // thousands of records of many small allocations each) otherwise; the list is empty
+  // afterwards.
   Records take() && {
     auto list = std::exchange(list_, nullptr);
     if (!list) return {};
@@ -42,7 +44,15 @@ class FaceList {
       std::atomic_thread_fence(std::memory_order_acquire);
       return std::move(*list);
     }
-    return *list;
+    Records out(list->size());
+    // A small list (as the window copies in a frame) is copied here, without a thread.
+    vo::base::in_parts(
+        out.size(),
+        [&](std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) out[i] = (*list)[i];
+        },
+        1024);
+    return out;
   }
 
   Mark mark() const { return list_; }
