@@ -25,17 +25,12 @@ Library Library::replace_with(Library built) {
   return old;
 }
 
-Library build_families(std::vector<FaceRecord> faces) {
+Library build_library(std::vector<FaceRecord> faces) {
   Library lib;
   sort_faces(faces);
   lib.faces = std::move(faces);
   lib.families = families(lib.faces);
   lib.name_ranks = name_ranks(lib.families);
-  return lib;
-}
-
-Library build_library(std::vector<FaceRecord> faces) {
-  Library lib = build_families(std::move(faces));
   lib.search_index = build_search(lib.faces);
   return lib;
 }

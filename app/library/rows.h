@@ -75,8 +75,6 @@ struct Library {
 // A library built from a face list (sorted, searchable, in families): the whole work of
 // replace_faces, on any thread.
 Library build_library(std::vector<FaceRecord> faces);
-// The same without the search index, for a caller that lists the families and never searches.
-Library build_families(std::vector<FaceRecord> faces);
 
 // The families (and the search index, when asked) of a list left as it is, so that it may be
 // shared: the faces are ordered through pointers. Positions are those the list has once sorted

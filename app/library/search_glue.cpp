@@ -77,18 +77,24 @@ vo::search::Entry search_entry(const FaceRecord& face, std::size_t position) {
   return e;
 }
 
-vo::search::Index build_search(std::span<const FaceRecord> records) {
+namespace {
+
+template <typename At>
+vo::search::Index index_of(std::size_t count, At at) {
   std::vector<vo::search::Entry> entries;
-  entries.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) entries.push_back(search_entry(records[i], i));
+  entries.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) entries.push_back(search_entry(at(i), i));
   return vo::search::Index(entries);
 }
 
+}  // namespace
+
+vo::search::Index build_search(std::span<const FaceRecord> records) {
+  return index_of(records.size(), [&](std::size_t i) -> const FaceRecord& { return records[i]; });
+}
+
 vo::search::Index build_search(std::span<const FaceRecord* const> records) {
-  std::vector<vo::search::Entry> entries;
-  entries.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) entries.push_back(search_entry(*records[i], i));
-  return vo::search::Index(entries);
+  return index_of(records.size(), [&](std::size_t i) -> const FaceRecord& { return *records[i]; });
 }
 
 std::vector<std::size_t> search_faces(const vo::search::Index& index, std::string_view query,
