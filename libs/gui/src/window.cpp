@@ -299,6 +299,7 @@ bool WindowShell::feed_input() {
   bool typed = false;        // characters handed over this frame
   bool ordered_key = false;  // editing or navigation keys handed over this frame
   bool button_change = false;  // some button pressed or released this frame
+  bool key_change = false;     // some key other than a modifier pressed or released this frame
   bool held_motion = false;    // the pointer moved with a button held this frame
   auto held = [this] { return std::find(buttons_down_.begin(), buttons_down_.end(), true) != buttons_down_.end(); };
   event_pos_.reset();
@@ -338,8 +339,13 @@ bool WindowShell::feed_input() {
           const bool down = e.action == GLFW_PRESS;
           if (down != keys_down_[k]) {
             if (key_changed[k]) return true;
+            // ImGui reads the modifiers once a frame: Control let go after the A of Control+A
+            // (the order X often delivers them in) must wait, or the frame shows a plain A.
+            const bool modifier = e.code >= GLFW_KEY_LEFT_SHIFT && e.code <= GLFW_KEY_RIGHT_SUPER;
+            if (modifier && (key_change || button_change)) return true;
             key_changed[k] = true;
             keys_down_[k] = down;
+            key_change = key_change || !modifier;
           }
         }
         ordered_key = ordered_key || ordered;

@@ -185,6 +185,21 @@ TEST(WindowInput, EveryPressAndReleaseCountsInOrder) {
          for (const char* k : {"a", "b", "BackSpace", "c", "Left", "d"}) x.tap(k);
        },
        nullptr},
+      // Control held, then A pressed and Control let go before the A within one frame, as X
+      // often delivers a shortcut: still Control+A. (No letter twice: GLFW drops a second
+      // press of a key within the same millisecond.)
+      {"shortcut let go within one frame",
+       [&](XInput& x, const Targets& t) {
+         click_at(x, t.field);
+         for (const char* k : {"x", "y"}) x.tap(k);
+         x.key("Control_L", true);
+       },
+       [](XInput& x, const Targets&) {
+         x.key("a", true);
+         x.key("Control_L", false);
+         x.key("a", false);
+         for (const char* k : {"BackSpace", "z"}) x.tap(k);
+       }},
       {"drag within one frame", [&](XInput& x, const Targets& t) { drag_grab(x, t.grab, 120, 1); }, nullptr},
       {"drag in steps within one frame", [&](XInput& x, const Targets& t) { drag_grab(x, t.grab, 120, 6); }, nullptr},
       // The grab follows the pointer down even when it leaves the bar sideways.
@@ -226,7 +241,7 @@ TEST(WindowInput, EveryPressAndReleaseCountsInOrder) {
     const char* text;
     bool scrolled;
   } expected[] = {{1, "", false}, {1, "", false}, {2, "", false}, {0, "", false}, {0, "", false}, {0, "adc", false},
-                  {0, "", true},  {0, "", true},  {0, "", true},  {0, "", true},  {0, "", false}};
+                  {0, "z", false}, {0, "", true},  {0, "", true},  {0, "", true},  {0, "", true},  {0, "", false}};
   ASSERT_EQ(std::size(expected), cases.size());
   for (std::size_t i = 0; i < out.size(); ++i) {
     SCOPED_TRACE(out[i].name);
