@@ -12,6 +12,7 @@
 #include <system_error>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 
 #include "library/storage.h"
 #include "vo/base/file.h"
@@ -323,7 +324,7 @@ void Scan::run() {
   bool cache_file_missing = false;
   if (data_dir_) {
     cache_file_missing = !fs::exists(fs::symlink_status(*data_dir_ / vo::fontcache::kCacheFileName));
-    CacheLoad load = vo::fontcache::load_cache(*data_dir_);
+    CacheLoad load = vo::fontcache::load_cache(*data_dir_, vo::fontcache::CopyFaces::Later);
     old = std::move(load.files);
     cache_warning = std::move(load.warning);
   }
@@ -361,16 +362,32 @@ void Scan::run() {
       const auto& [path, entry] = cached[i];
       const StampRead& stamp = *stamps_read[place[i]];
       if (!stamp || *stamp != entry->stamp) continue;
-      if (entry->faces.empty())
+      if (entry->face_count() == 0)
         skipped.files.push_back({reason_for(*entry, limits.max_file_bytes), *path, entry->stamp.size});
       else
         unchanged.push_back(entry);
     }
     const std::uint64_t count = roots.rejected + skipped.files.size();
     if (!send(std::move(skipped))) return;
+    // A copy of another file that the load left unmade stays so while an unchanged file before
+    // it is its model: the model's faces stand for its own, which the list never shows (first
+    // path wins). Any other is made now, while every model's faces are in place.
+    {
+      std::unordered_set<const FaceRecord*> models;  // faces of the unchanged files so far
+      std::unordered_set<const CachedFile*> left_unmade;
+      for (const CachedFile* entry : unchanged) {
+        if (!entry->unmade)
+          models.insert(entry->faces.data());
+        else if (models.contains(entry->unmade->model))
+          left_unmade.insert(entry);
+      }
+      for (auto& [path, entry] : old)
+        if (entry.unmade && !left_unmade.contains(&entry)) vo::fontcache::make_faces(entry);
+    }
     if (!unchanged.empty()) {
       lent = first_faces<CachedFile, FaceRecord>(unchanged);
-      for (const CachedFile* entry : unchanged) lent_files.push_back(entry->faces.data());
+      for (const CachedFile* entry : unchanged)
+        if (!entry->unmade) lent_files.push_back(entry->faces.data());
       std::vector<FaceRecord> faces;
       faces.reserve(lent.size());
       for (FaceRecord* face : lent) faces.push_back(std::move(*face));
@@ -460,7 +477,7 @@ void Scan::run() {
     if (entry) {
       const std::uint64_t cost = entry->encoded_size + 6 * path.native().size() + 16;
       const std::uint64_t node_cost = entry->nodes + vo::fontcache::kCacheNodesPerFile;
-      if (new_faces + entry->faces.size() > vo::fontcache::kCacheFaceLimit ||
+      if (new_faces + entry->face_count() > vo::fontcache::kCacheFaceLimit ||
           cache_bytes + cost > vo::fontcache::kCacheFileBytes) {
         changed = changed || parsed;
         ++w.skipped;
@@ -471,13 +488,13 @@ void Scan::run() {
         // Past the node count the next load accepts, an entry is kept in the library but not
         // written: a cache that is refused at every start would help nobody, and the file is
         // simply parsed again next time. Such a parse leaves the cache file as it was.
-        if (entry->faces.empty()) ++w.skipped;
-        new_faces += entry->faces.size();
+        if (entry->face_count() == 0) ++w.skipped;
+        new_faces += entry->face_count();
         uncached.emplace_hint(uncached.end(), std::move(path), std::move(*entry));  // in path order
       } else {
         changed = changed || parsed;
-        if (entry->faces.empty()) ++w.skipped;
-        new_faces += entry->faces.size();
+        if (entry->face_count() == 0) ++w.skipped;
+        new_faces += entry->face_count();
         cache_bytes += cost;
         cache_nodes += node_cost;
         cache_names += entry->name_bytes;
@@ -507,8 +524,9 @@ void Scan::run() {
   if (visited != old.size()) changed = true;
 
   // The final list is the cached one when it is made of the very same files, in the same
-  // order (a file's records never move: entries are moved whole); otherwise, as before
-  // writing the cache, the lent faces go back to their entries.
+  // order (a file's records never move: entries are moved whole; a copy still unmade follows
+  // its model, whose faces stand for its own); otherwise, as before writing the cache, the lent
+  // faces go back to their entries and the copies are made from them.
   const auto library = merged(fresh, uncached);
   bool same_faces = !cached_faces.empty();
   std::size_t same_files = 0;
@@ -519,13 +537,15 @@ void Scan::run() {
     ++same_files;
   }
   same_faces = same_faces && same_files == lent_files.size();
-  std::vector<FaceRecord*> picked;
-  if (!same_faces) picked = first_faces<CachedFile, FaceRecord>(library);
-  if (!lent.empty() && (changed || !same_faces)) {
+  if (changed || !same_faces) {
     vo::base::in_parts(lent.size(), [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) *lent[i] = cached_faces[i];
     });
+    for (auto* group : {&fresh, &uncached})
+      for (auto& [path, entry] : *group) vo::fontcache::make_faces(entry);
   }
+  std::vector<FaceRecord*> picked;
+  if (!same_faces) picked = first_faces<CachedFile, FaceRecord>(library);
 
   // 9. Save.
   std::optional<std::string> save_warning;
@@ -540,7 +560,7 @@ void Scan::run() {
   SkippedFiles skipped;
   for (const auto* group : {&fresh, &uncached})
     for (const auto& [path, entry] : *group)
-      if (entry.faces.empty())
+      if (entry.face_count() == 0)
         skipped.files.push_back({reason_for(entry, limits.max_file_bytes), path, entry.stamp.size});
   std::sort(skipped.files.begin(), skipped.files.end(), [](const SkippedFile& a, const SkippedFile& b) {
     return vo::base::compare_paths(a.path, b.path) < 0;

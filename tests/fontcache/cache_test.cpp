@@ -547,6 +547,57 @@ TEST(CacheLoad, NameBudgetCountsCopies) {
   }
 }
 
+// A load that leaves copies unmade gives, once they are made, the entries a whole load gives;
+// a copy that does not match its own stamp or path is refused either way.
+TEST(CacheLoad, CopiesLeftUnmadeAreMadeAsAWholeLoadMakesThem) {
+  using vo::fontcache::CopyFaces;
+  const std::vector<fs::path> copies = {"/fonts/c.ttc", "/fonts/d/e.ttc"};
+  auto with_copies = [&](std::uint64_t size, const fs::path& face_path) {
+    CacheFiles files = sample_files();
+    // A digest of its own: a file is told from another by its contents.
+    for (auto& f : files.at("/fonts/b.ttc").faces) f.id.sha256[0] = 0x01;
+    for (const fs::path& path : copies) {
+      CachedFile copy = files.at("/fonts/b.ttc");  // read first (path order): the model
+      for (auto& f : copy.faces) f.path = face_path.empty() ? path : face_path;
+      copy.stamp.modified_secs += 60;
+      copy.stamp.size = size;
+      copy.encoded_size = vo::fontcache::entry_encoded_size(copy).value();
+      files.emplace(path, std::move(copy));
+    }
+    return files;
+  };
+  const CacheFiles files = with_copies(1234, {});
+  const std::string text = vo::fontcache::encode_cache(files).value();
+  const auto whole = vo::fontcache::load_cache_text(text);
+  ASSERT_EQ(whole.warning, std::nullopt);
+  ASSERT_EQ(whole.files, files);
+  auto later = vo::fontcache::load_cache_text(text, CopyFaces::Later);
+  ASSERT_EQ(later.warning, std::nullopt);
+  ASSERT_EQ(later.files.size(), files.size());
+  for (auto& [path, entry] : later.files) {
+    SCOPED_TRACE(path);
+    const CachedFile& made = whole.files.at(path);
+    const bool copy = std::find(copies.begin(), copies.end(), path) != copies.end();
+    EXPECT_EQ(entry.unmade.has_value(), copy);
+    EXPECT_EQ(entry.face_count(), made.faces.size());
+    EXPECT_EQ(entry.name_bytes, made.name_bytes);
+    EXPECT_EQ(entry.nodes, made.nodes);
+    if (copy) {
+      EXPECT_TRUE(entry.faces.empty());
+      EXPECT_FALSE(vo::fontcache::encode_entry(entry)) << "an unmade entry is never written as it stands";
+    }
+    vo::fontcache::make_faces(entry);
+    EXPECT_EQ(entry, made);
+  }
+
+  const std::string kInconsistent = "The font cache is inconsistent; rebuilding it";
+  for (const auto& [size, face_path] : std::vector<std::pair<std::uint64_t, fs::path>>{{999, {}}, {1234, "/fonts/z.ttc"}}) {
+    const std::string bad = vo::fontcache::encode_cache(with_copies(size, face_path)).value();
+    for (const CopyFaces how : {CopyFaces::Made, CopyFaces::Later})
+      EXPECT_EQ(vo::fontcache::load_cache_text(bad, how).warning, kInconsistent) << size << " " << face_path;
+  }
+}
+
 // The limit counts characters, whatever their length in UTF-8.
 TEST(CacheLoad, RestoredListsUpToTheLimit) {
   for (const std::string one : {"a", "\xC3\xA9", "\xD8\xB9", "\xE0\xA4\x95", "\xF0\x9F\x98\x80"}) {

@@ -206,6 +206,57 @@ TEST_F(Worker, TheCacheWrittenAfterAnUnchangedListKeepsWholeRecords) {
   EXPECT_EQ(cached, kept) << "every record whole";
 }
 
+TEST_F(Worker, CopiesOfAFileStayWholeWhateverChanges) {
+  // The same bytes under three paths: the library shows the first; the cache keeps every copy
+  // whole when it is written again, and the next copy takes the first one's place when it goes.
+  for (const char* name : {"a.ttf", "c.ttf", "d.ttf"}) fs::copy_file(kLycian, fonts_ / name);
+  fs::copy_file(kHatran, fonts_ / "b.ttf");
+  const auto first = scan();
+  const auto& final1 = std::get<Faces>(first.back());
+  ASSERT_EQ(final1.faces.size(), 2u);
+  EXPECT_EQ(final1.faces[0].path, fonts_ / "a.ttf");
+  const vo::fontindex::FaceRecord lycian = final1.faces[0];
+  const auto cache1 = vo::fontcache::load_cache(data_);
+  ASSERT_EQ(cache1.files.size(), 4u);
+  auto lycian_at = [&](const char* name) {
+    vo::fontindex::FaceRecord r = lycian;
+    r.path = fonts_ / name;
+    return std::vector<vo::fontindex::FaceRecord>{r};
+  };
+  for (const char* name : {"a.ttf", "c.ttf", "d.ttf"}) EXPECT_EQ(cache1.files.at(fonts_ / name).faces, lycian_at(name));
+
+  const auto warm = scan();
+  expect_order(warm, true, 4, 0);
+  const auto& final2 = std::get<Faces>(warm.back());
+  EXPECT_TRUE(final2.faces.same_as(std::get<Faces>(warm[2]).faces));
+  EXPECT_TRUE(std::equal(final2.faces.begin(), final2.faces.end(), final1.faces.begin(), final1.faces.end()));
+
+  // A new file: the cache is written again, every copy in it whole.
+  fs::copy_file(kDejaVu, fonts_ / "e.ttf");
+  const auto added = scan();
+  expect_order(added, true, 5, 0);
+  EXPECT_EQ(std::get<Faces>(added.back()).warning, std::nullopt);
+  EXPECT_EQ(std::get<Faces>(added.back()).faces.size(), 3u);
+  const auto cache2 = vo::fontcache::load_cache(data_);
+  EXPECT_EQ(cache2.warning, std::nullopt);
+  ASSERT_EQ(cache2.files.size(), 5u);
+  for (const char* name : {"a.ttf", "b.ttf", "c.ttf", "d.ttf"})
+    EXPECT_EQ(cache2.files.at(fonts_ / name), cache1.files.at(fonts_ / name)) << name;
+
+  // The first path goes: the next copy shows at once, and the cache keeps the others whole.
+  fs::remove(fonts_ / "a.ttf");
+  const auto removed = scan();
+  expect_order(removed, true, 4, 0);
+  for (const auto* faces : {&std::get<Faces>(removed[2]), &std::get<Faces>(removed.back())}) {
+    ASSERT_EQ(faces->faces.size(), 3u);
+    EXPECT_EQ(faces->faces[1], lycian_at("c.ttf")[0]);
+    EXPECT_EQ(faces->warning, std::nullopt);
+  }
+  const auto cache3 = vo::fontcache::load_cache(data_);
+  ASSERT_EQ(cache3.files.size(), 4u);
+  for (const char* name : {"c.ttf", "d.ttf"}) EXPECT_EQ(cache3.files.at(fonts_ / name), cache1.files.at(fonts_ / name)) << name;
+}
+
 TEST_F(Worker, CachedFacesAreNeverFollowedByAShorterList) {
   // Sixteen cached faces, then one changed file: its parse reaches the early-progress point
   // (more than 15 faces in the new cache), where a cold scan shows its first faces.

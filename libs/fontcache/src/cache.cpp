@@ -216,9 +216,9 @@ struct EntryVerdict {
 
 bool breaks_file_limits(const fs::path& path, const CachedFile& file) {
   if (!path.is_absolute()) return true;
-  if (file.faces.size() > vo::fontindex::Limits{}.max_faces) return true;
+  if (file.face_count() > vo::fontindex::Limits{}.max_faces) return true;
   if (file.encoded_size > kCacheEntryBytes) return true;
-  if (file.partial_missing.size() != file.faces.size()) return true;
+  if (file.partial_missing.size() != file.face_count()) return true;
   for (const auto& element : file.partial_missing) {
     if (element.size() > kCachePairLimit) return true;
     for (const auto& [code, chars] : element) {
@@ -233,6 +233,16 @@ bool breaks_file_limits(const fs::path& path, const CachedFile& file) {
 // Needs one partial_missing element per face.
 bool inconsistent(const fs::path& path, const CachedFile& file) {
   const vo::fontindex::Limits limits;
+  if (file.unmade) {
+    // The rest is its model's, checked with the model (which another thread may be restoring).
+    for (std::size_t i = 0; i < file.unmade->paths.size(); ++i) {
+      const std::string& own = file.unmade->paths[i];
+      if ((own != path.native() && vo::base::compare_paths(fs::path(own), path) != 0) ||
+          file.unmade->model[i].file_size != file.stamp.size)
+        return true;
+    }
+    return false;
+  }
   for (std::size_t i = 0; i < file.faces.size(); ++i) {
     const FaceRecord& f = file.faces[i];
     if (vo::base::compare_paths(f.path, path) != 0 || f.file_size != file.stamp.size || f.id.index != i ||
@@ -273,6 +283,7 @@ EntryVerdict check_entry(const fs::path& path, CachedFile& file) {
   if (v.breaks_limits) return v;
   v.inconsistent = inconsistent(path, file);
   if (v.inconsistent) return v;
+  if (file.unmade) return v;  // made from its model, restored; name bytes counted when read
   restore_missing(file);
   file.name_bytes = 0;
   for (const auto& face : file.faces) file.name_bytes += decoded_name_bytes(face);
@@ -293,7 +304,7 @@ CacheLoad checked(CacheFiles files) {
   // first, then the faces.
   std::uint64_t faces = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    faces += entries[i].second->faces.size();
+    faces += entries[i].second->face_count();
     if (verdicts[i].breaks_limits || faces > kCacheFaceLimit) return fail(kFaceCountWarning);
   }
   for (const auto& v : verdicts)
@@ -411,14 +422,15 @@ CacheLoad load_general(std::string_view text) {
 
 }  // namespace
 
-CacheLoad load_cache_text(std::string_view text) {
+CacheLoad load_cache_text(std::string_view text, CopyFaces copies) {
   // A cache as this build writes it is read in one pass, straight into records, counting its
   // nodes as it goes; anything else takes the general route.
-  if (auto files = read_written_cache(text, cache_policy())) return checked(std::move(*files));
+  if (auto files = read_written_cache(text, cache_policy(), 0, kCacheNodeLimit, copies))
+    return checked(std::move(*files));
   return load_general(text);
 }
 
-CacheLoad load_cache(const fs::path& dir) {
+CacheLoad load_cache(const fs::path& dir, CopyFaces copies) {
   auto unreadable = [](const std::string& why) {
     return fail("The font cache could not be read; rebuilding it: " + why);
   };
@@ -431,7 +443,8 @@ CacheLoad load_cache(const fs::path& dir) {
     return unreadable(vo::base::is_valid_utf8(text) ? vo::base::kTooLarge : vo::base::kNotUtf8);
   // The one-pass reader checks every string's UTF-8 and accepts nothing else outside ASCII, so
   // the whole text needs a check of its own only when that reader declines.
-  if (auto files = read_written_cache(text, cache_policy())) return checked(std::move(*files));
+  if (auto files = read_written_cache(text, cache_policy(), 0, kCacheNodeLimit, copies))
+    return checked(std::move(*files));
   if (!vo::base::is_valid_utf8(text)) return unreadable(vo::base::kNotUtf8);
   return load_general(text);
 }
@@ -440,6 +453,7 @@ namespace {
 
 // The entry's compact text onto `w`.
 std::optional<std::string> write_entry(JsonWriter& w, const CachedFile& entry) {
+  if (entry.unmade) return "an entry's faces were not made";  // its text would lose them
   w.begin_object();
   w.key("stamp");
   w.begin_object();
@@ -480,6 +494,14 @@ std::expected<std::string, std::string> encode_entry(const CachedFile& entry) {
   JsonWriter w(out);
   if (auto problem = write_entry(w, entry)) return std::unexpected(std::move(*problem));
   return out;
+}
+
+void make_faces(CachedFile& entry) {
+  if (!entry.unmade) return;
+  UnmadeFaces unmade = std::move(*entry.unmade);
+  entry.unmade.reset();
+  entry.faces.assign(unmade.model, unmade.model + unmade.paths.size());
+  for (std::size_t i = 0; i < entry.faces.size(); ++i) entry.faces[i].path = std::move(unmade.paths[i]);
 }
 
 std::uint64_t decoded_name_bytes(const FaceRecord& face) {

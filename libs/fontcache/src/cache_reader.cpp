@@ -544,7 +544,8 @@ class Copies {
  public:
   // A slot for every 2 KB of text (real entries take about 4 KB); an entry that finds no slot
   // near its key's is simply read.
-  explicit Copies(std::size_t text_bytes) : slots_(std::bit_ceil(std::max<std::size_t>(64, text_bytes / 2048))) {}
+  Copies(std::size_t text_bytes, CopyFaces faces)
+      : slots_(std::bit_ceil(std::max<std::size_t>(64, text_bytes / 2048))), faces_(faces) {}
 
   struct Found {
     bool copied = false;
@@ -582,8 +583,15 @@ class Copies {
     if (budget.total.load(std::memory_order_relaxed) + model->name_bytes > kCacheTotalNameBytes) decline();
     budget.total.fetch_add(model->name_bytes, std::memory_order_relaxed);
     const CachedFile& source = *model->entry.load(std::memory_order_relaxed);
-    entry.faces = source.faces;
-    for (std::size_t i = 0; i < paths.size(); ++i) entry.faces[i].path = std::move(paths[i]);
+    if (faces_ == CopyFaces::Later) {
+      UnmadeFaces& unmade = entry.unmade.emplace();
+      unmade.model = source.faces.data();
+      unmade.paths.assign(std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
+      entry.name_bytes = model->name_bytes;
+    } else {
+      entry.faces = source.faces;
+      for (std::size_t i = 0; i < paths.size(); ++i) entry.faces[i].path = std::move(paths[i]);
+    }
     entry.partial_missing = source.partial_missing;
     // Its own size, which counts its own paths.
     entry.encoded_size = integer<std::uint64_t>(r);
@@ -635,6 +643,7 @@ class Copies {
   }
 
   std::vector<Slot> slots_;
+  CopyFaces faces_;
 };
 
 // The entries of one part in blocks that never move: entries offered as models stay in place
@@ -727,7 +736,7 @@ std::vector<std::size_t> split_points(std::string_view text, std::size_t from, u
 }  // namespace
 
 std::optional<CacheFiles> read_written_cache(std::string_view text, const std::string& policy, unsigned threads,
-                                             std::uint64_t node_limit) {
+                                             std::uint64_t node_limit, CopyFaces copy_faces) {
   if (threads == 0) {
     // Threads pay for themselves on large files only.
     threads = text.size() < 512 * 1024 ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -751,7 +760,7 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
     std::vector<char> ok(parts, 0);
     std::atomic<bool> failed{false};
     NameBudget budget;
-    Copies copies(text.size());
+    Copies copies(text.size(), copy_faces);
     NodeBudget nodes;
     nodes.limit = node_limit;
     nodes.add(r.nodes() + splits.size());  // the frame, and the commas the parts are split at

@@ -29,6 +29,15 @@ struct Stamp {
 // Complete missing-character lists of one face: (language code, characters) pairs.
 using PartialMissing = std::vector<std::pair<std::string, std::string>>;
 
+// The faces of an entry loaded as a copy of another (the same file contents under another
+// path) and not made yet: the model entry's faces with these paths. The model's faces stay at
+// `model` while the model entry lives, moved or not (a vector keeps its buffer when moved).
+struct UnmadeFaces {
+  const vo::fontindex::FaceRecord* model = nullptr;
+  std::vector<std::string> paths;  // one per face
+  friend bool operator==(const UnmadeFaces&, const UnmadeFaces&) = default;
+};
+
 struct CachedFile {
   Stamp stamp;
   std::vector<vo::fontindex::FaceRecord> faces;  // empty for a file that could not be indexed
@@ -39,11 +48,18 @@ struct CachedFile {
   std::uint64_t nodes = 0;
   // Decoded name bytes of its faces as the load's name budget counts them (measure_entry).
   std::uint64_t name_bytes = 0;
+  // Set only by a load asked to leave copies unmade (faces then empty until make_faces).
+  std::optional<UnmadeFaces> unmade = std::nullopt;
+  std::size_t face_count() const { return unmade ? unmade->paths.size() : faces.size(); }
   friend bool operator==(const CachedFile& a, const CachedFile& b) {
-    return a.stamp == b.stamp && a.faces == b.faces && a.partial_missing == b.partial_missing &&
-           a.encoded_size == b.encoded_size;
+    return a.stamp == b.stamp && a.faces == b.faces && a.unmade == b.unmade &&
+           a.partial_missing == b.partial_missing && a.encoded_size == b.encoded_size;
   }
 };
+
+// Makes the faces of an entry loaded unmade, from its model's, which must be in place then;
+// nothing for any other entry.
+void make_faces(CachedFile& entry);
 
 // Keyed by absolute path, in path order (component by component).
 using CacheFiles = std::map<std::filesystem::path, CachedFile, vo::base::PathLess>;
@@ -95,6 +111,11 @@ class StampReader {
   int fd_ = -1;
 };
 
+// Whether a load makes the faces of entries that copy another, or leaves that to make_faces:
+// a warm scan uses only the first of the same faces, and copying the rest is most of a load's
+// memory in a library with copies.
+enum class CopyFaces { Made, Later };
+
 struct CacheLoad {
   CacheFiles files;
   std::optional<std::string> warning;
@@ -102,9 +123,9 @@ struct CacheLoad {
 
 // The previous cache from the data folder; any problem gives an empty cache and one warning
 // (none for a missing file or a cache of another parser policy).
-CacheLoad load_cache(const std::filesystem::path& dir);
+CacheLoad load_cache(const std::filesystem::path& dir, CopyFaces copies = CopyFaces::Made);
 // Same checks over text already in memory.
-CacheLoad load_cache_text(std::string_view text);
+CacheLoad load_cache_text(std::string_view text, CopyFaces copies = CopyFaces::Made);
 
 // Writes the cache; a warning when it could not be written (the old file then stays).
 std::optional<std::string> save_cache(const std::filesystem::path& dir, const CacheFiles& files);

@@ -16,9 +16,11 @@ namespace vo::fontcache {
 // Every entry's `nodes` is set; the checks that follow decoding are left to the caller.
 // A large text is read in parts on up to `threads` threads (0: as many as pay off), with the
 // same outcome as one. Nodes are counted as count_json_nodes counts them: a text with more than
-// `node_limit` is declined as soon as the count passes it.
+// `node_limit` is declined as soon as the count passes it. With CopyFaces::Later an entry
+// read as a copy of another is left unmade, its name bytes set.
 std::optional<CacheFiles> read_written_cache(std::string_view text, const std::string& policy,
                                              unsigned threads = 0,
-                                             std::uint64_t node_limit = kCacheNodeLimit);
+                                             std::uint64_t node_limit = kCacheNodeLimit,
+                                             CopyFaces copies = CopyFaces::Made);
 
 }  // namespace vo::fontcache
