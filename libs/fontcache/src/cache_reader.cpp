@@ -653,14 +653,20 @@ class Copies {
 class Entries {
  public:
   using Entry = std::pair<std::filesystem::path, CachedFile>;
+  // Room for the entries `text_bytes` of text may hold at first: a small part asks for no more.
+  explicit Entries(std::size_t text_bytes) : first_(std::min(kBlock, text_bytes / 1024 + 16)) {}
   Entry& add(std::filesystem::path path, CachedFile entry) {
-    if (blocks_.empty() || blocks_.back().size() == kBlock) blocks_.emplace_back().reserve(kBlock);
+    if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+      const std::size_t room = blocks_.empty() ? first_ : kBlock;
+      blocks_.emplace_back().reserve(room);
+    }
     return blocks_.back().emplace_back(std::move(path), std::move(entry));
   }
   auto& blocks() { return blocks_; }
 
  private:
   static constexpr std::size_t kBlock = 4096;
+  std::size_t first_;
   std::vector<std::vector<Entry>> blocks_;
 };
 
@@ -752,11 +758,21 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
     r.punct('{');
     const std::size_t from = static_cast<std::size_t>(r.position() - text.data());
 
-    // The entries in parts, read side by side; part k runs from the comma after part k - 1 to
-    // the comma before part k + 1.
-    const std::vector<std::size_t> splits = threads > 1 ? split_points(text, from, threads) : std::vector<std::size_t>{};
+    // The entries in parts, read side by side, each thread taking the next part in order; part k
+    // runs from the comma after part k - 1 to the comma before part k + 1. Parts are many and
+    // small rather than one per thread: the threads then read neighbouring entries, so a copy of
+    // a file elsewhere in the library finds its model read already instead of both being read
+    // at once, and a thread that falls behind holds up no more than one small part.
+    constexpr std::size_t kPartBytes = 256 * 1024;
+    const std::vector<std::size_t> splits =
+        threads > 1 ? split_points(text, from, static_cast<unsigned>(std::clamp<std::size_t>(
+                                                   text.size() / kPartBytes, threads, 64 * threads)))
+                    : std::vector<std::size_t>{};
     const std::size_t parts = splits.size() + 1;
-    std::vector<Entries> read(parts);
+    std::vector<Entries> read;
+    read.reserve(parts);
+    for (std::size_t k = 0; k < parts; ++k)
+      read.emplace_back((k + 1 == parts ? text.size() : splits[k]) - (k == 0 ? from : splits[k - 1]));
     std::vector<char> ok(parts, 0);
     std::atomic<bool> failed{false};
     NameBudget budget;
@@ -775,12 +791,13 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
         failed = true;
       }
     };
+    std::atomic<std::size_t> next{0};
     vo::base::in_parts(
-        parts,
-        [&](std::size_t first, std::size_t last) {
-          for (std::size_t k = first; k < last; ++k) part(k);
+        threads,
+        [&](std::size_t, std::size_t) {
+          for (std::size_t k = next++; k < parts; k = next++) part(k);
         },
-        1, static_cast<unsigned>(parts));
+        1, threads);
     if (failed || std::find(ok.begin(), ok.end(), 0) != ok.end()) decline();
     if (budget.total.load() > kCacheTotalNameBytes) decline();
 
