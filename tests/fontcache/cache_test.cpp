@@ -491,11 +491,16 @@ TEST(CacheLoad, OnePassReaderAgreesWithGeneralReader) {
   for (std::size_t at = text.find("},\""); at != std::string::npos; at = text.find("},\"", at + 1)) seams.push_back(at);
   bool near_seam = false;
   auto same_both_ways = [&near_seam](const std::string& changed, const std::string& what) {
-    expect_same_load(vo::fontcache::load_cache_text(changed), vo::fontcache::load_cache_text(general_route(changed)), what);
+    const auto loaded = vo::fontcache::load_cache_text(changed);
+    expect_same_load(loaded, vo::fontcache::load_cache_text(general_route(changed)), what);
     if (near_seam) {
       EXPECT_EQ(vo::fontcache::read_written_cache(changed, vo::fontcache::cache_policy(), 3),
                 vo::fontcache::read_written_cache(changed, vo::fontcache::cache_policy(), 1))
           << what;
+      // Copies left unmade, then made, are what a whole load gives, whatever the change did.
+      auto later = vo::fontcache::load_cache_text(changed, vo::fontcache::CopyFaces::Later);
+      for (auto& [path, entry] : later.files) vo::fontcache::make_faces(entry);
+      expect_same_load(later, loaded, what + " (copies made later)");
     }
   };
   // Spellings of a digest byte that a one-pass read must refuse or read as the general one does.
