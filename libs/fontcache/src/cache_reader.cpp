@@ -583,15 +583,11 @@ class Copies {
     if (budget.total.load(std::memory_order_relaxed) + model->name_bytes > kCacheTotalNameBytes) decline();
     budget.total.fetch_add(model->name_bytes, std::memory_order_relaxed);
     const CachedFile& source = *model->entry.load(std::memory_order_relaxed);
-    if (faces_ == CopyFaces::Later) {
-      UnmadeFaces& unmade = entry.unmade.emplace();
-      unmade.model = source.faces.data();
-      unmade.paths.assign(std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
-      entry.name_bytes = model->name_bytes;
-    } else {
-      entry.faces = source.faces;
-      for (std::size_t i = 0; i < paths.size(); ++i) entry.faces[i].path = std::move(paths[i]);
-    }
+    UnmadeFaces& unmade = entry.unmade.emplace();
+    unmade.model = source.faces.data();
+    unmade.paths.assign(std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
+    entry.name_bytes = model->name_bytes;
+    if (faces_ == CopyFaces::Made) make_faces(entry);
     entry.partial_missing = source.partial_missing;
     // Its own size, which counts its own paths.
     entry.encoded_size = integer<std::uint64_t>(r);
@@ -769,10 +765,11 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
                                                    text.size() / kPartBytes, threads, 64 * threads)))
                     : std::vector<std::size_t>{};
     const std::size_t parts = splits.size() + 1;
+    auto begin_of = [&](std::size_t k) { return k == 0 ? from : splits[k - 1] + 1; };
+    auto end_of = [&](std::size_t k) { return k + 1 == parts ? text.size() : splits[k]; };
     std::vector<Entries> read;
     read.reserve(parts);
-    for (std::size_t k = 0; k < parts; ++k)
-      read.emplace_back((k + 1 == parts ? text.size() : splits[k]) - (k == 0 ? from : splits[k - 1]));
+    for (std::size_t k = 0; k < parts; ++k) read.emplace_back(end_of(k) - begin_of(k));
     std::vector<char> ok(parts, 0);
     std::atomic<bool> failed{false};
     NameBudget budget;
@@ -781,8 +778,8 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
     nodes.limit = node_limit;
     nodes.add(r.nodes() + splits.size());  // the frame, and the commas the parts are split at
     auto part = [&](std::size_t k) {
-      const std::size_t begin = k == 0 ? from : splits[k - 1] + 1;
-      const std::size_t end = k + 1 == parts ? text.size() : splits[k];
+      const std::size_t begin = begin_of(k);
+      const std::size_t end = end_of(k);
       try {
         Reader pr(text.substr(begin, end - begin));
         read_entries(pr, budget, nodes, copies, k + 1 == parts, read[k]);
