@@ -16,13 +16,17 @@
 // cache and character map hold. Fails when the program is gone before the end, or when its
 // memory beside those grew by more than the given margins (resident
 // memory is not compared for a sanitizer build, whose allocator keeps freed memory aside in
-// quarantine: its heap in use is). Closing the window afterwards is left to the caller
+// quarantine: its heap in use is), or when its window did not go idle after start-up or after
+// the input; then it prints the CPU the program used while waited for and, where gdb may
+// attach, every thread's stack: a window drawing without end and a stuck one differ there.
+// Closing the window afterwards is left to the caller
 // (--close asks the window to close, as a window manager's close button does).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +35,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +83,35 @@ long resident_kib(long pid) {
 
 bool alive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0; }
 
+// CPU time the process has used (user and system), in seconds; -1 when it cannot be read.
+double cpu_seconds(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const std::size_t close = stat.rfind(')');  // the command name may hold spaces
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string f;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14) utime = std::strtoull(f.c_str(), nullptr, 10);
+    if (i == 15) stime = std::strtoull(f.c_str(), nullptr, 10);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// A window that never goes idle is either drawing without end or stuck: the CPU it used while
+// waited for and every thread's stack tell which, and where.
+void report_not_idle(long pid, const char* when, double waited_s, double cpu_s) {
+  std::printf("random_input: the program reported no idle window %s (waited %.0f s, %.1f s of CPU used meanwhile)\n",
+              when, waited_s, cpu_s);
+  std::fflush(stdout);
+  const std::string gdb = "command -v gdb >/dev/null 2>&1 && gdb -p " + std::to_string(pid) +
+                          " -batch -nx -ex 'set print frame-arguments none' -ex 'thread apply all bt 20' 2>/dev/null | grep -E '^(Thread|#)'";
+  if (std::system(gdb.c_str()) != 0) std::printf("random_input: no stacks (gdb missing or not allowed)\n");
+  std::fflush(stdout);
+}
+
 void sleep_ms(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -116,9 +150,17 @@ Settled last_settled(const std::string& trace) {
 
 // Waits until the program has gone idle: its resident memory held still (within 1 MiB for 3
 // seconds) and, with a trace, it reported an idle window after frame `after` and no other
-// since; at least `min_ms`, at most `max_ms`. Returns the resident memory, with the report.
-long settle(long pid, int min_ms, int max_ms, const std::string& trace, long after, Settled& settled) {
+// since; at least `min_ms`, at most `max_ms`. Returns the resident memory, with the report;
+// `idle` tells whether the wait ended that way, `cpu_s` the CPU the program used in it.
+struct Wait {
+  bool idle = false;
+  double waited_s = 0;
+  double cpu_s = 0;
+};
+
+long settle(long pid, int min_ms, int max_ms, const std::string& trace, long after, Settled& settled, Wait& wait) {
   const auto start = Clock::now();
+  const double cpu_start = cpu_seconds(pid);
   std::vector<long> samples;
   std::vector<long> frames;
   long rss = resident_kib(pid);
@@ -129,11 +171,16 @@ long settle(long pid, int min_ms, int max_ms, const std::string& trace, long aft
     samples.push_back(rss);
     frames.push_back(settled.frame);
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    wait.waited_s = static_cast<double>(waited) / 1000.0;
+    wait.cpu_s = cpu_seconds(pid) - cpu_start;
     if (waited >= max_ms) break;
     if (waited < min_ms || samples.size() < 7) continue;
     const auto [lo, hi] = std::minmax_element(samples.end() - 7, samples.end());
     const bool reported = trace.empty() || (settled.frame > after && frames[frames.size() - 7] == settled.frame);
-    if (*hi - *lo <= 1024 && reported) break;
+    if (*hi - *lo <= 1024 && reported) {
+      wait.idle = true;
+      break;
+    }
   }
   return rss;
 }
@@ -513,7 +560,14 @@ int main(int argc, char** argv) {
   }
   // Settled after start-up: the library shown, its previews loaded.
   Settled start_settled;
-  const long start_kib = settle(o.pid, 2000, 60000, o.trace, -1, start_settled);
+  Wait start_wait;
+  const long start_kib = settle(o.pid, 2000, 60000, o.trace, -1, start_settled, start_wait);
+  if (!o.trace.empty() && start_settled.heap_kib < 0 && alive(o.pid)) {
+    report_not_idle(o.pid, "after start-up", start_wait.waited_s, start_wait.cpu_s);
+    if (o.close) ask_to_close(d, w);
+    XCloseDisplay(d);
+    return 1;
+  }
 
   Driver driver(d, w, o.seed);
   const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
@@ -531,9 +585,14 @@ int main(int argc, char** argv) {
   }
   // Settled after the input: idle again after the frames the input caused.
   Settled end_settled;
+  Wait end_wait;
   const long stream_end_frame = last_settled(o.trace).frame;
-  const long end_kib = lost ? -1 : settle(o.pid, 5000, 90000, o.trace, std::max(stream_end_frame, start_settled.frame), end_settled);
+  const long end_kib =
+      lost ? -1 : settle(o.pid, 5000, 90000, o.trace, std::max(stream_end_frame, start_settled.frame), end_settled, end_wait);
   lost = lost || !alive(o.pid);
+  const bool never_idle =
+      !lost && !end_wait.idle && !o.trace.empty() && end_settled.frame <= std::max(stream_end_frame, start_settled.frame);
+  if (never_idle) report_not_idle(o.pid, "after the input", end_wait.waited_s, end_wait.cpu_s);
   std::printf("random_input actions=%ld events=%ld rss_start_kib=%ld rss_end_kib=%ld heap_start_kib=%ld "
               "heap_end_kib=%ld shown_start_kib=%ld shown_end_kib=%ld\n",
               driver.actions(), driver.events(), start_kib, end_kib, start_settled.heap_kib, end_settled.heap_kib,
@@ -556,7 +615,7 @@ int main(int argc, char** argv) {
   }
   if (o.max_heap_growth_mib >= 0) {
     if (start_settled.heap_kib < 0 || end_settled.frame <= start_settled.frame) {
-      std::printf("random_input: the program reported no idle window before and after the input\n");
+      if (!never_idle) std::printf("random_input: the program reported no idle window before and after the input\n");
       grew = true;
     } else {
       const long growth = (end_settled.heap_kib - end_settled.shown_kib()) -
