@@ -51,14 +51,16 @@ void LibraryBuilder::start(FaceList faces, std::function<void()> done) {
   auto work = [state = state_, generation, done = std::move(done)](FaceList faces) {
     ::pthread_setname_np(::pthread_self(), "vofont-library");
     Library lib = build_library(std::move(faces).take());
+    bool newest = false;
     {
       std::lock_guard lock(state->mutex);
-      if (generation == state->newest) state->built = std::move(lib);
+      newest = generation == state->newest;  // read under the lock: the interface thread writes it
+      if (newest) state->built = std::move(lib);
       --state->running;
       state->finished.push_back(std::this_thread::get_id());
     }
     state->ready.notify_all();
-    if (done && generation == state->newest) done();
+    if (done && newest) done();
   };
   try {
     threads_.emplace_back(work, std::move(faces));
