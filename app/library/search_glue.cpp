@@ -21,6 +21,17 @@ std::string arabic_family_name(const FaceRecord& face) {
   return {};
 }
 
+// The name IDs of the searchable single fields: family, subfamily, full name, PostScript name,
+// manufacturer, designer, typographic and WWS family and subfamily.
+bool is_name_record(std::uint16_t id) {
+  switch (id) {
+    case 1: case 2: case 4: case 6: case 8: case 9: case 16: case 17: case 21: case 22:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::string folded_name(std::string_view text) {
@@ -53,7 +64,11 @@ vo::search::Entry search_entry(const FaceRecord& face, std::size_t position) {
                         &n.wws_family, &n.wws_subfamily, &n.full_name, &n.postscript_name,
                         &n.designer, &n.manufacturer})
     if (*f) e.keywords.push_back(**f);
-  for (const auto& l : n.localized) e.keywords.push_back(l.value);
+  // Other languages' versions of those same names. Copyright, licence, description, version
+  // and URL records are prose: nearly any query's letters occur in them in order, so as
+  // keywords they would let every face match every query.
+  for (const auto& l : n.localized)
+    if (is_name_record(l.name_id)) e.keywords.push_back(l.value);
   if (face.cmap_kind.is_unicode()) {
     for (const auto& l : face.languages) {
       if (l.grade == Grade::None) continue;

@@ -52,7 +52,9 @@ TEST(SearchScanCommand, FamiliesAndQueries) {
   for (const auto& f : families("lang:ar naskh")) got.push_back(f.at("name"));
   EXPECT_EQ(got, ar_naskh);
   EXPECT_TRUE(families("lang:xx").empty());
-  EXPECT_EQ(families("sans").size(), 2u);  // "Noto Sans" first, the Arabic face by its keywords
+  // The Arabic face's licence text spells "sans" in order; only names are searched.
+  ASSERT_EQ(families("sans").size(), 1u);
   EXPECT_EQ(families("sans")[0].at("name"), "Noto Sans");
+  EXPECT_EQ(families("monotype").size(), 2u);  // both by their manufacturer
   fs::remove_all(root);
 }

@@ -53,7 +53,11 @@ Shelf sample_library() {
   FaceRecord naskh_latin = with(face("Naskh Latin", "Regular", 4), {{"en"}});  // the name says naskh
   FaceRecord dings = with(face("Naskh Dings", "Regular", 5), {{"ar"}});
   dings.cmap_kind = CmapKind::symbol();
-  return Shelf({amiri, amiri_bold, cairo, naskh_latin, dings, with(face("Noto Sans", "Regular", 6), {{"en"}, {"ru"}})});
+  FaceRecord noto = with(face("Noto Sans", "Regular", 6), {{"en"}, {"ru"}});
+  // A name in another language is searched; the licence's prose, whose letters spell "kufi"
+  // and "naskh" in order, is not.
+  noto.names.localized = {{"en", 13, "Keep usage free: see inclusion terms. Not a sketch."}, {"ru", 4, "Ното Санс"}};
+  return Shelf({amiri, amiri_bold, cairo, naskh_latin, dings, noto});
 }
 
 }  // namespace
@@ -76,7 +80,9 @@ TEST(SearchEntry, CarriesNamesLanguagesStylesAndFeatures) {
   FaceRecord r = with(face("Amiri", "Regular", 1), {{"ar"}, {"de", Grade::None}});
   r.names.designer = "Khaled Hosny";
   r.names.version = "Version 1.000";  // not a keyword field
-  r.names.localized = {{"ar", 4, "full"}, {"ar-SA", 21, "wws"}, {"ar", 16, "typo"}};
+  r.names.localized = {{"ar", 4, "full"}, {"ar-SA", 21, "wws"}, {"ar", 16, "typo"}, {"en", 9, "designer"},
+                       {"en", 0, "Copyright 2015"}, {"en", 13, "licence text"}, {"ar", 10, "description"},
+                       {"en", 5, "Version 2.000"}, {"en", 14, "https://licence.example"}};
   r.arabic_style = vo::fonts::ArabicStyle::Naskh;
   r.features.gsub = {"init", "rlig"};
   r.features.gpos = {"mark", "kern"};
@@ -90,7 +96,10 @@ TEST(SearchEntry, CarriesNamesLanguagesStylesAndFeatures) {
     EXPECT_TRUE(has(e.keywords, k)) << k;
   EXPECT_TRUE(has(e.keywords, std::string(vo::fonts::english_name(vo::fonts::ArabicStyle::Naskh))));
   EXPECT_TRUE(has(e.keywords, std::string(vo::fonts::arabic_name(vo::fonts::ArabicStyle::Naskh))));
-  EXPECT_FALSE(has(e.keywords, "Version 1.000"));
+  EXPECT_TRUE(has(e.keywords, "designer"));
+  for (const char* k : {"Version 1.000", "Copyright 2015", "licence text", "description", "Version 2.000",
+                        "https://licence.example"})
+    EXPECT_FALSE(has(e.keywords, k)) << k;
   EXPECT_FALSE(has(e.keywords, "lang:de"));
   EXPECT_FALSE(has(e.keywords, "German"));
 
@@ -122,6 +131,8 @@ TEST(SearchFamilies, QueriesAndLanguageFilters) {
       {"language:ar", {}},                        // not a filter: searched as text
       {"hgrhivm", {"Cairo"}},                     // the Arabic name typed on a Latin layout
       {"kufi", {"Cairo"}},
+      {"Ното", {"Noto Sans"}},  // the Russian full name
+      {"inclusion", {}},                           // words of the licence
   };
   for (const Case& c : cases) EXPECT_EQ(lib.find(c.query), c.families) << c.query;
 }
