@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -38,6 +39,9 @@ std::string element(const Json& j) {
   s.dump(j, true, false, 2, 4);
   return out;
 }
+
+// Files at least this large are parsed first.
+constexpr std::uint64_t kEarlyFileBytes = 1 << 20;
 
 // What one file contributes: its faces, already written as array elements, or a skip entry.
 struct FileResult {
@@ -86,6 +90,28 @@ int run_index_fonts(const std::string& dir, std::ostream& out, std::ostream& err
   // Workers parse files in any order; this thread writes them in path order. A worker does
   // not run further ahead of the writer than `window` files, which bounds the memory held.
   const std::size_t window = std::size_t{threads} * 4 + 16;
+  // The largest files are taken first, whatever their place: one left to the end would keep
+  // a single core busy while the others wait (a CJK collection often sorts last). Their
+  // results are texts of a few faces, held until the writer reaches them; at most `window`.
+  std::vector<std::size_t> order;
+  std::vector<bool> early(n, false);
+  if (threads > 1) {
+    std::vector<std::pair<std::uint64_t, std::size_t>> large;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::error_code ec;
+      const std::uint64_t size = fs::file_size((*paths)[i], ec);
+      if (!ec && size >= kEarlyFileBytes) large.emplace_back(size, i);
+    }
+    const std::size_t keep = std::min(large.size(), window);
+    std::partial_sort(large.begin(), large.begin() + static_cast<std::ptrdiff_t>(keep), large.end(),
+                      [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+    for (std::size_t k = 0; k < keep; ++k) {
+      order.push_back(large[k].second);
+      early[large[k].second] = true;
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (!early[i]) order.push_back(i);
   std::vector<std::optional<FileResult>> results(n);
   std::mutex mu;
   std::condition_variable ready, room;
@@ -95,9 +121,12 @@ int run_index_fonts(const std::string& dir, std::ostream& out, std::ostream& err
   auto work = [&] {
     vo::base::advise_thread_heap();
     while (true) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= n) return;
-      {
+      const std::size_t k = next.fetch_add(1);
+      if (k >= n) return;
+      const std::size_t i = order[k];
+      // The others are taken in path order after the early ones, so the file the writer
+      // waits for is always taken before any that waits here.
+      if (!early[i]) {
         std::unique_lock lock(mu);
         room.wait(lock, [&] { return i < written + window; });
       }

@@ -89,6 +89,27 @@ TEST(IndexFonts, ReportsFacesAndSkippedFilesInPathOrder) {
   }
 }
 
+TEST(IndexFonts, LargeFilesTakenFirstAreStillReportedInPathOrder) {
+  // Files of a mebibyte or more are parsed before the others; with more small files than a
+  // worker may run ahead of the writer, the report must still follow the paths.
+  TempDir dir;
+  t::Tables large = t::minimal_tables();
+  t::set_table(large, "zpad", t::Bytes(std::size_t{3} << 19, 0));
+  dir.write("m-large.ttf", t::sfnt(large));
+  for (int i = 0; i < 40; ++i) dir.write("s" + std::to_string(100 + i) + ".ttf", t::sfnt(t::minimal_tables()));
+  dir.write("z-large.ttf", t::sfnt(large));
+  dir.write("z-small.ttf", {0, 1});
+
+  const Outcome one = run(dir.root, 1);
+  ASSERT_EQ(one.status, 0) << one.err;
+  const Json j = Json::parse(one.out);
+  ASSERT_EQ(j["faces"].size(), 42u);
+  EXPECT_EQ(j["faces"][0]["path"], (dir.root / "m-large.ttf").string());
+  EXPECT_EQ(j["faces"][41]["path"], (dir.root / "z-large.ttf").string());
+  for (unsigned threads : {2u, 3u})
+    EXPECT_EQ(run(dir.root, threads).out, one.out) << threads << " threads";
+}
+
 TEST(IndexFonts, EmptyFolder) {
   TempDir dir;
   const Outcome r = run(dir.root, 0);
