@@ -93,25 +93,26 @@ int run_index_fonts(const std::string& dir, std::ostream& out, std::ostream& err
   // The largest files are taken first, whatever their place: one left to the end would keep
   // a single core busy while the others wait (a CJK collection often sorts last). Their
   // results are texts of a few faces, held until the writer reaches them; at most `window`.
-  std::vector<std::size_t> order;
-  std::vector<bool> early(n, false);
+  std::vector<std::size_t> order;  // the first `early` of them are the large files
+  std::size_t early = 0;
+  std::vector<bool> taken(n, false);
   if (threads > 1) {
-    std::vector<std::pair<std::uint64_t, std::size_t>> large;
+    std::vector<std::pair<std::uint64_t, std::size_t>> large;  // (size, index)
     for (std::size_t i = 0; i < n; ++i) {
       std::error_code ec;
       const std::uint64_t size = fs::file_size((*paths)[i], ec);
       if (!ec && size >= kEarlyFileBytes) large.emplace_back(size, i);
     }
-    const std::size_t keep = std::min(large.size(), window);
-    std::partial_sort(large.begin(), large.begin() + static_cast<std::ptrdiff_t>(keep), large.end(),
-                      [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
-    for (std::size_t k = 0; k < keep; ++k) {
+    early = std::min(large.size(), window);
+    const auto larger = [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; };
+    std::partial_sort(large.begin(), large.begin() + static_cast<std::ptrdiff_t>(early), large.end(), larger);
+    for (std::size_t k = 0; k < early; ++k) {
       order.push_back(large[k].second);
-      early[large[k].second] = true;
+      taken[large[k].second] = true;
     }
   }
   for (std::size_t i = 0; i < n; ++i)
-    if (!early[i]) order.push_back(i);
+    if (!taken[i]) order.push_back(i);
   std::vector<std::optional<FileResult>> results(n);
   std::mutex mu;
   std::condition_variable ready, room;
@@ -126,7 +127,7 @@ int run_index_fonts(const std::string& dir, std::ostream& out, std::ostream& err
       const std::size_t i = order[k];
       // The others are taken in path order after the early ones, so the file the writer
       // waits for is always taken before any that waits here.
-      if (!early[i]) {
+      if (k >= early) {
         std::unique_lock lock(mu);
         room.wait(lock, [&] { return i < written + window; });
       }

@@ -12,6 +12,7 @@ namespace vofont {
 namespace {
 
 using vo::fontindex::Grade;
+using vo::fontindex::Names;
 
 std::string arabic_family_name(const FaceRecord& face) {
   for (const auto& l : face.names.localized) {
@@ -21,9 +22,9 @@ std::string arabic_family_name(const FaceRecord& face) {
   return {};
 }
 
-// The name IDs of the searchable single fields: family, subfamily, full name, PostScript name,
-// manufacturer, designer, typographic and WWS family and subfamily.
-bool is_name_record(std::uint16_t id) {
+// The names searched, by name ID: family, subfamily, typographic and WWS family and
+// subfamily, full name, PostScript name, designer and manufacturer.
+bool is_searched_name(std::uint16_t id) {
   switch (id) {
     case 1: case 2: case 4: case 6: case 8: case 9: case 16: case 17: case 21: case 22:
       return true;
@@ -60,15 +61,14 @@ vo::search::Entry search_entry(const FaceRecord& face, std::size_t position) {
   e.name = family(face);
   e.alt_name = arabic_family_name(face);
   const auto& n = face.names;
-  for (const auto* f : {&n.family, &n.subfamily, &n.typographic_family, &n.typographic_subfamily,
-                        &n.wws_family, &n.wws_subfamily, &n.full_name, &n.postscript_name,
-                        &n.designer, &n.manufacturer})
-    if (*f) e.keywords.push_back(**f);
-  // Other languages' versions of those same names. Copyright, licence, description, version
-  // and URL records are prose: nearly any query's letters occur in them in order, so as
-  // keywords they would let every face match every query.
+  const auto fields = n.fields();
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (*fields[i] && is_searched_name(Names::field_name_ids()[i])) e.keywords.push_back(**fields[i]);
+  // The same names in every language. Copyright, licence, description, version and URL
+  // records are prose: nearly any query's letters occur in them in order, so as keywords
+  // they would let every face match every query.
   for (const auto& l : n.localized)
-    if (is_name_record(l.name_id)) e.keywords.push_back(l.value);
+    if (is_searched_name(l.name_id)) e.keywords.push_back(l.value);
   if (face.cmap_kind.is_unicode()) {
     for (const auto& l : face.languages) {
       if (l.grade == Grade::None) continue;

@@ -151,9 +151,8 @@ Settled last_settled(const std::string& trace) {
 // Waits until the program has gone idle: its resident memory held still (within 1 MiB for 3
 // seconds) and, with a trace, it reported an idle window after frame `after` and no other
 // since; at least `min_ms`, at most `max_ms`. Returns the resident memory, with the report;
-// `idle` tells whether the wait ended that way, `cpu_s` the CPU the program used in it.
+// `wait` holds how long it waited and the CPU the program used meanwhile.
 struct Wait {
-  bool idle = false;
   double waited_s = 0;
   double cpu_s = 0;
 };
@@ -171,17 +170,14 @@ long settle(long pid, int min_ms, int max_ms, const std::string& trace, long aft
     samples.push_back(rss);
     frames.push_back(settled.frame);
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    wait.waited_s = static_cast<double>(waited) / 1000.0;
-    wait.cpu_s = cpu_seconds(pid) - cpu_start;
     if (waited >= max_ms) break;
     if (waited < min_ms || samples.size() < 7) continue;
     const auto [lo, hi] = std::minmax_element(samples.end() - 7, samples.end());
     const bool reported = trace.empty() || (settled.frame > after && frames[frames.size() - 7] == settled.frame);
-    if (*hi - *lo <= 1024 && reported) {
-      wait.idle = true;
-      break;
-    }
+    if (*hi - *lo <= 1024 && reported) break;
   }
+  wait.waited_s = std::chrono::duration<double>(Clock::now() - start).count();
+  wait.cpu_s = cpu_seconds(pid) - cpu_start;
   return rss;
 }
 
@@ -591,7 +587,7 @@ int main(int argc, char** argv) {
       lost ? -1 : settle(o.pid, 5000, 90000, o.trace, std::max(stream_end_frame, start_settled.frame), end_settled, end_wait);
   lost = lost || !alive(o.pid);
   const bool never_idle =
-      !lost && !end_wait.idle && !o.trace.empty() && end_settled.frame <= std::max(stream_end_frame, start_settled.frame);
+      !lost && !o.trace.empty() && end_settled.frame <= std::max(stream_end_frame, start_settled.frame);
   if (never_idle) report_not_idle(o.pid, "after the input", end_wait.waited_s, end_wait.cpu_s);
   std::printf("random_input actions=%ld events=%ld rss_start_kib=%ld rss_end_kib=%ld heap_start_kib=%ld "
               "heap_end_kib=%ld shown_start_kib=%ld shown_end_kib=%ld\n",
