@@ -3,11 +3,10 @@
 #include <string_view>
 #include <vector>
 
+#include "version.h"
+
 namespace vofont {
 
-inline constexpr std::string_view kAppName = "Volmek Font";
-inline constexpr std::string_view kVersion = "0.1.0 r3";
-inline constexpr std::string_view kChannel = "Alpha";
 // The folder --audit-fonts audits when it is the last argument.
 inline constexpr std::string_view kDefaultAuditDir = "C:/Windows/Fonts";
 

@@ -11,13 +11,15 @@
 #include <set>
 #include <tuple>
 
-#include "library/search_glue.h"
 #include "vo/fontindex/main_language.h"
 #include "vo/base/path.h"
 #include "vo/base/unicode.h"
 #include "vo/base/utf8.h"
+#include "vo/search/text.h"
 
 namespace vofont {
+
+using vo::search::folded_name;
 namespace {
 
 using vo::fontindex::CmapKind;

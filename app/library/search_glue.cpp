@@ -35,26 +35,6 @@ bool is_searched_name(std::uint16_t id) {
 
 }  // namespace
 
-std::string folded_name(std::string_view text) {
-  std::string joined;
-  joined.reserve(text.size());
-  bool gap = false;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const auto d = vo::base::decode_utf8(text.substr(pos));
-    const bool space = d.cp < 0x80 ? (d.cp == ' ' || (d.cp >= 0x09 && d.cp <= 0x0D))
-                                   : vo::base::is_white_space(d.cp);
-    if (space) {
-      gap = true;
-    } else {
-      if (gap && !joined.empty()) joined += ' ';
-      gap = false;
-      joined.append(text.substr(pos, d.len));
-    }
-    pos += d.len;
-  }
-  return vo::base::to_lower(joined);  // ASCII names take its fast path
-}
-
 vo::search::Entry search_entry(const FaceRecord& face, std::size_t position) {
   vo::search::Entry e;
   e.id = std::to_string(position);

@@ -11,9 +11,6 @@
 
 namespace vofont {
 
-// White-space runs collapsed to one space, ends trimmed, lower-cased.
-std::string folded_name(std::string_view text);
-
 // The search entry of one face (id = its position).
 vo::search::Entry search_entry(const FaceRecord& face, std::size_t position);
 vo::search::Index build_search(std::span<const FaceRecord> records);

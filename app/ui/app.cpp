@@ -10,7 +10,8 @@
 #include "ui/glyph_map.h"
 #include "ui/splash_screen.h"
 #include "ui/samples.h"
-#include "ui/ui_main.h"
+#include "ui/main_window.h"
+#include "ui/secondary_windows.h"
 #include "vo/base/path.h"
 #include "vo/data/embedded.h"
 

@@ -15,7 +15,7 @@
 
 #include "ui/app.h"
 #include "ui/samples.h"
-#include "ui/ui_main.h"
+#include "ui/kit.h"
 #include "vo/gui/bidi.h"
 
 namespace vofont {

@@ -14,7 +14,7 @@
 
 #include "ui/app.h"
 #include "ui/cards.h"
-#include "ui/ui_main.h"
+#include "ui/kit.h"
 #include "vo/gui/bidi.h"
 #include "vo/gui/widgets.h"
 

@@ -15,7 +15,7 @@
 
 #include "ui/app.h"
 #include "ui/grid.h"
-#include "ui/ui_main.h"
+#include "ui/kit.h"
 #include "vo/dialogs/row.h"
 #include "vo/gui/widgets.h"
 #include "vo/langs/detect.h"

@@ -8,7 +8,7 @@
 
 #include "ui/details.h"
 #include "ui/glyph_map.h"
-#include "ui/ui_main.h"
+#include "ui/kit.h"
 #include "vo/base/path.h"
 #include "vo/base/unicode.h"
 #include "vo/base/utf8.h"

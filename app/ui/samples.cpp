@@ -8,7 +8,7 @@
 
 #include "ui/app.h"
 #include "ui/cards.h"
-#include "ui/ui_main.h"
+#include "ui/kit.h"
 #include "vo/gui/bidi.h"
 #include "vo/preview/loader.h"
 #include "vo/preview/safety.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "cli.h"
+#include "version.h"
 #include "vo/dialogs/notice.h"
 #include "vo/gui/widgets.h"
 #include "vo/langs/catalogue.h"

@@ -62,20 +62,6 @@ Shelf sample_library() {
 
 }  // namespace
 
-TEST(SearchFolding, FoldedNameCollapsesSpaceAndCase) {
-  struct Case {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"  Noto\t Sans \n Arabic ", "noto sans arabic"},
-      {"\u00C9COLE\u00A0Sans", "\u00E9cole sans"},  // no-break space is white space
-      {"Noto-Sans", "noto-sans"},                     // punctuation is kept
-      {kAmiriArabic, kAmiriArabic},
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(folded_name(c.in), c.out) << c.in;
-}
-
 TEST(SearchEntry, CarriesNamesLanguagesStylesAndFeatures) {
   FaceRecord r = with(face("Amiri", "Regular", 1), {{"ar"}, {"de", Grade::None}});
   r.names.designer = "Khaled Hosny";

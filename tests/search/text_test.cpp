@@ -6,6 +6,7 @@
 #include "vo/search/text.h"
 
 using vo::search::arabic_to_qwerty;
+using vo::search::folded_name;
 using vo::search::normalize;
 using vo::search::qwerty_to_arabic;
 using vo::search::text_score;
@@ -109,4 +110,18 @@ TEST(Keyboard, EverySingleLetterKeyRoundTrips) {
     EXPECT_NE(arabic, key);
     EXPECT_EQ(arabic_to_qwerty(arabic), key) << key;
   }
+}
+
+TEST(SearchFolding, FoldedNameCollapsesSpaceAndCase) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"  Noto\t Sans \n Arabic ", "noto sans arabic"},
+      {"\u00C9COLE\u00A0Sans", "\u00E9cole sans"},  // no-break space is white space
+      {"Noto-Sans", "noto-sans"},                     // punctuation is kept
+      {"\u0623\u0645\u064A\u0631\u064A", "\u0623\u0645\u064A\u0631\u064A"},  // Arabic is kept as it is
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(folded_name(c.in), c.out) << c.in;
 }

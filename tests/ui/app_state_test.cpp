@@ -10,7 +10,8 @@
 #include "ui/app.h"
 #include "library/model_fixtures.h"
 #include "ui/harness.h"
-#include "ui/ui_main.h"
+#include "ui/main_window.h"
+#include "ui/secondary_windows.h"
 
 namespace vofont {
 namespace {

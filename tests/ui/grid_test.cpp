@@ -12,7 +12,7 @@
 #include "ui/grid.h"
 #include "ui/harness.h"
 #include "ui/samples.h"
-#include "ui/ui_main.h"
+#include "ui/kit.h"
 #include "vo/fontindex/parser.h"
 
 namespace vofont {

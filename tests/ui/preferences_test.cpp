@@ -14,7 +14,7 @@
 #include "library/storage.h"
 #include "ui/harness.h"
 #include "ui/preferences.h"
-#include "ui/ui_main.h"
+#include "ui/secondary_windows.h"
 #include "vo/search/text.h"
 
 namespace vofont {

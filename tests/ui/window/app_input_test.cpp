@@ -14,7 +14,7 @@
 #include "../../gui/window/x_input.h"
 #include "ui/app.h"
 #include "ui/text_table.h"
-#include "ui/ui_main.h"
+#include "ui/kit.h"
 #include "vo/gui/window.h"
 
 namespace vofont {

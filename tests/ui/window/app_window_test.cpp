@@ -15,7 +15,8 @@
 #include <sstream>
 
 #include "ui/app.h"
-#include "ui/ui_main.h"
+#include "ui/kit.h"
+#include "ui/main_window.h"
 #include "vo/gui/window.h"
 
 namespace vofont {

@@ -12,6 +12,10 @@ namespace vo::search {
 // lower-cased, every other run of characters turned into one space between words.
 std::string normalize(std::string_view text);
 
+// A name as the library sorts and groups it: runs of white space as one space, no space at
+// either end, lower-cased; punctuation kept.
+std::string folded_name(std::string_view text);
+
 // Score of a normalized query against a normalized candidate, or none when it does not match.
 std::optional<std::int32_t> text_score(std::string_view query, std::string_view candidate);
 

@@ -1,6 +1,6 @@
 #pragma once
-// The main window: panels (header, status bar, sidebar, central), the toolkit's look, the
-// grid's keyboard handling, the about and licence windows and the notice.
+// The window kit every panel uses: the palette, panel sizes, the look, and the small widgets
+// (elided names, chips, tooltips, sidebar entries, application windows).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,9 +11,6 @@
 #include "vo/gui/widgets.h"
 
 namespace vofont {
-
-class FontApp;
-struct SkippedFile;
 
 // Palette of the interface (RGB).
 namespace palette {
@@ -37,30 +34,9 @@ inline constexpr float kCentralMargin = 18.0f;
 // Text styles, spacing and the dark theme with the application's colours.
 void install_style(vo::gui::Context& ctx);
 
-// Control+F and Escape, before any panel.
-void shortcuts(FontApp& app, vo::gui::Context& ctx);
-void draw_main_window(FontApp& app, vo::gui::Context& ctx);
-// The about and licence windows.
-void draw_windows(FontApp& app, vo::gui::Context& ctx);
-void draw_notice(FontApp& app, vo::gui::Context& ctx);
-
-// Grid navigation with the arrow keys, Enter and Space; nothing while a window is open, a
-// preview is open or the search field has focus.
-void keyboard(FontApp& app, vo::gui::Context& ctx);
-
 // The text if it fits in `max_width` at `font_size` (laid out in its own direction), else the
 // longest prefix that fits followed by "…", else "…".
 std::string elide(vo::gui::Context& ctx, std::string_view text, float font_size, float max_width);
-
-// The notice body for a pending message: KeepOneLanguage for exactly that text, the generic
-// body for anything else (never the raw error).
-Text notice_body(std::string_view message);
-
-// The status line: "<n> families · <skipped + failures> <suffix>".
-std::string status_counts(Lang lang, std::uint64_t families, std::uint64_t skipped, std::uint64_t failures);
-std::string status_tooltip(Lang lang, std::uint64_t skipped, std::uint64_t failures);
-// One skipped-file notice row: the name, ": " and the reason.
-std::string skipped_line(Lang lang, const SkippedFile& file);
 
 // Data texts (names, file names, what the user typed) take their direction from their script.
 bool data_rtl(std::string_view text);
@@ -84,5 +60,19 @@ vo::gui::Response navigation_button(vo::gui::Context& ctx, std::string_view text
                                     vo::gui::Vec2 size);
 // A small outlined label (the status bar's "Alpha").
 vo::gui::Response chip(vo::gui::Context& ctx, std::string_view text, vo::gui::Color color);
+
+// Small pieces the window files share.
+namespace kit {
+inline vo::gui::FontId font(float size) { return vo::gui::FontId::proportional(size); }
+inline vo::gui::Align side(Lang lang) { return rtl(lang) ? vo::gui::Align::Right : vo::gui::Align::Left; }
+inline std::string_view tr(Text key, Lang lang) { return get(key, lang); }
+inline ImVec4 vec(vo::gui::Color c, std::uint8_t alpha = 255) {
+  return vo::gui::Color::rgba(c.r, c.g, c.b, alpha).to_vec4();
+}
+inline void space(float h) { ImGui::Dummy({0.0f, h}); }
+// A label that never wraps (tooltips, where there is no width to wrap at).
+void unwrapped_label(vo::gui::Context& ctx, std::string_view text, bool is_rtl, const vo::gui::FontId& f,
+                     vo::gui::Tone tone);
+}  // namespace kit
 
 }  // namespace vofont
