@@ -160,6 +160,43 @@ TEST(EmbeddedPng, DamagedAndHugeImagesAreNotDrawable) {
   EXPECT_FALSE(decode_png(big));
 }
 
+// A 4 x 4 PNG padded to exactly `size` bytes by a private ancillary chunk before its image
+// data, which the decoder reads past.
+Bytes png_of_size(std::size_t size) {
+  const Bytes png = png_rgba(4, 4, 255);
+  const std::size_t ihdr_end = 8 + 12 + 13;
+  Bytes pad;
+  put_chunk(pad, "vfPd", Bytes(size - png.size() - 12, 0));
+  Bytes out(png.begin(), png.begin() + ihdr_end);
+  out.insert(out.end(), pad.begin(), pad.end());
+  out.insert(out.end(), png.begin() + ihdr_end, png.end());
+  EXPECT_EQ(out.size(), size);
+  return out;
+}
+
+TEST(EmbeddedPng, StrikesAtTheSizeLimits) {
+  // 1,024 pixels on a side and 4 MiB of PNG are drawn, one more of either is refused.
+  const struct {
+    const char* name;
+    Bytes png;
+    bool drawn;
+  } cases[] = {
+      {"1024 wide", png_rgba(1024, 1, 255), true},
+      {"1025 wide", png_rgba(1025, 1, 255), false},
+      {"1024 high", png_rgba(1, 1024, 255), true},
+      {"1025 high", png_rgba(1, 1025, 255), false},
+      {"4 MiB", png_of_size(kMaxEmbeddedPngBytes), true},
+      {"4 MiB and one byte", png_of_size(kMaxEmbeddedPngBytes + 1), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode_png(c.png).has_value(), c.drawn) << c.name;
+    const Bytes font = sbix_font(c.png);
+    auto face = FontGlyphs::open(font, 0);
+    ASSERT_TRUE(face) << c.name;
+    EXPECT_EQ(drawable_glyph(*face, 1).drawable(), c.drawn) << c.name;
+  }
+}
+
 // The cell's non-transparent pixels: (x0, y0, x1, y1), exclusive ends.
 std::array<int, 4> ink_box(const GlyphGrid& g, int cell, int columns) {
   const int cx = (cell % columns) * 64, cy = (cell / columns) * 64;
