@@ -252,6 +252,50 @@ TEST(PreviewFonts, BudgetRefusesVisibleFacesUntilTheVisibleSetChanges) {
   EXPECT_LE(loader.kept_entries(), fewer.size() + kMaxInactiveEntries);
 }
 
+TEST(PreviewFonts, BudgetHoldsFontsAndPagesToTheByte) {
+  // A font of the largest file size, a glyph page and a font that fills the rest.
+  TempDir dir;
+  const Bytes latin = read_file(kLatinPath);
+  Bytes largest = latin;
+  largest.resize(kMaxPreviewFileBytes, 0);
+  const fs::path large = dir.path / "large.ttf";
+  write_file(large, largest);
+  const fs::path marlett = dir.path / "marlett.ttf";
+  write_file(marlett, read_file(kMarlettPath));
+  const std::uint64_t page = std::uint64_t{kPreviewPageColumns} * kCellSize * kPreviewPageRows * kCellSize * 4;
+  const std::uint64_t rest = kMaxBudgetBytes - kMaxPreviewFileBytes - page;
+  const std::vector<FaceRecord> kept = {record_of(large), record_of(marlett)};
+  const struct {
+    const char* name;
+    std::uint64_t rest;
+    std::size_t refused;
+  } cases[] = {
+      {"exactly 48 MiB", rest, 0},
+      {"one byte more", rest + 1, 1},
+  };
+  for (const auto& c : cases) {
+    Bytes filler = latin;
+    filler.resize(c.rest, 0);
+    const fs::path file = dir.path / (std::to_string(c.rest) + ".ttf");
+    write_file(file, filler);
+    std::vector<FaceRecord> faces = kept;
+    faces.push_back(record_of(file));
+    gui::Context ctx;
+    PreviewFonts loader(ctx);
+    settle(loader, ctx, faces);
+    std::size_t refused = 0;
+    for (const auto& f : faces) refused += loader.is_refused(f.id);
+    EXPECT_EQ(refused, c.refused) << c.name;
+    EXPECT_EQ(loader.kept_entries(), faces.size() - c.refused) << c.name;
+    EXPECT_EQ(loader.failures(), 0u) << c.name;
+    if (c.refused == 0) {
+      EXPECT_EQ(loader.kept_bytes(), kMaxBudgetBytes) << c.name;
+    } else {
+      EXPECT_LT(loader.kept_bytes(), kMaxBudgetBytes) << c.name;
+    }
+  }
+}
+
 TEST(PreviewFonts, KeepsAtMostFourOffscreenFaces) {
   TempDir dir;
   const Bytes font = read_file(kNaskhPath);
