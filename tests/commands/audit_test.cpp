@@ -441,6 +441,38 @@ TEST(AuditCounting, PagesCountCellsAndEmptyCellsMarkTheFaceQuietly) {
   EXPECT_EQ(r.issues, (std::vector<AuditIssue>{{"/fonts/face.ttc", 2, "Glyph raster page refused"}}));
 }
 
+TEST(AuditCounting, LinesLaidOutWithoutTheFacesOwnFontAreAllFallback) {
+  vo::gui::Context ctx;
+  vo::gui::FontDefinitions defs = vo::gui::FontDefinitions::defaults();
+  defs.font_data[kAuditFamily] = vo::gui::FontData::from_bytes(t::sfnt(face_tables({range('a', 'z')})));
+  defs.families[kAuditFamily] = {kAuditFamily};
+  ctx.set_fonts(defs);
+  const vo::gui::FontId font{24.0f, kAuditFamily};
+  const vo::preview::LineAudit own = vo::preview::audit_line(ctx, "abc", font, false);
+  ASSERT_EQ(own.glyphs, 3u);
+  ASSERT_EQ(own.fallback, 0u);
+  ASSERT_FALSE(own.failed);
+
+  // The face's own font leaves the definitions; the runs proven above stay proven in this
+  // context and are now laid out by the interface font alone.
+  defs.font_data.erase(kAuditFamily);
+  defs.families[kAuditFamily] = {kAuditFamily, vo::gui::kUiSans};
+  ctx.set_fonts(defs);
+  const vo::preview::LineAudit other = vo::preview::audit_line(ctx, "abc", font, false);
+  EXPECT_EQ(other.glyphs, 3u);
+  EXPECT_EQ(other.fallback, 3u);
+  EXPECT_EQ(other.notdef, 0u);
+  EXPECT_FALSE(other.failed);
+
+  AuditReport r;
+  r.faces = 1;
+  FaceMarks marks;
+  count_line(r, marks, kFace, "en", 24, other);
+  EXPECT_TRUE(marks.unsafe);
+  EXPECT_EQ(r.fallback_glyphs, 3u);
+  EXPECT_FALSE(is_clean(r));
+}
+
 // --- Faces through the preview ------------------------------------------------------------
 
 TEST_F(Audit, CollectionFacesEachGetTheirIndex) {
