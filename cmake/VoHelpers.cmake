@@ -29,6 +29,8 @@ function(vo_test name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The shared helpers under tests/ (base/temp_folder.h, …).
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(test_${name} PRIVATE -Wall -Wextra)
   target_compile_definitions(test_${name} PRIVATE
     VO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VO_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "../fontindex/cmap_builder.h"
+#include "base/temp_folder.h"
 #include "../fontindex/sfnt_builder.h"
 #include "cli.h"
 #include "commands/audit.h"
@@ -29,37 +30,7 @@ const fs::path kNoto = "/usr/share/fonts/truetype/noto";
 const fs::path kNaskh = kNoto / "NotoNaskhArabic-Regular.ttf";
 const fs::path kMarlett = "/usr/share/wine/fonts/marlett.ttf";
 
-struct TempDir {
-  fs::path root;
-  TempDir() {
-    static int counter = 0;
-    root = fs::temp_directory_path() /
-           ("vo-audit-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  fs::path write(const fs::path& rel, const Bytes& bytes) const {
-    const fs::path p = root / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return p;
-  }
-  fs::path copy(const fs::path& from) const {
-    fs::copy_file(from, root / from.filename());
-    return root / from.filename();
-  }
-  // A file of `size` bytes without writing them (a hole reads as zeros).
-  fs::path sized(const fs::path& rel, std::uintmax_t size) const {
-    write(rel, {});
-    fs::resize_file(root / rel, size);
-    return root / rel;
-  }
-};
+using vo::test::TempDir;
 
 // --- Built fonts --------------------------------------------------------------------------
 
@@ -177,17 +148,17 @@ class Audit : public ::testing::Test {
 
 TEST_F(Audit, EmptyFolderPrintsAZeroReportAndIsNotClean) {
   TempDir dir;
-  fs::create_directories(dir.root / "sub");
+  fs::create_directories(dir.path() / "sub");
   dir.write("sub/hidden.ttf", t::sfnt(face_tables({range('a', 'z')})));  // not audited
   dir.write("notes.txt", {'x'});
 
-  const Outcome o = run_command(dir.root);
+  const Outcome o = run_command(dir.path());
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out, o.json.dump(2) + "\n") << "two-blank pretty JSON and a newline";
   EXPECT_EQ(keys(o.json), kReportKeys);
   EXPECT_EQ(o.json["method"], kMethod);
-  EXPECT_EQ(o.json["root"], dir.root.string());
+  EXPECT_EQ(o.json["root"], dir.path().string());
   for (const auto& key : kReportKeys) {
     if (key == "method" || key == "root" || key == "issues" || key == "elapsed_ms") continue;
     EXPECT_EQ(o.json[key], 0) << key;
@@ -199,16 +170,16 @@ TEST_F(Audit, EmptyFolderPrintsAZeroReportAndIsNotClean) {
 TEST_F(Audit, FolderThatCannotBeListedFailsWithoutAReport) {
   TempDir dir;
   const fs::path file = dir.write("font.ttf", t::sfnt(face_tables({range('a', 'c')})));
-  fs::create_directories(dir.root / "real");
-  fs::create_directory_symlink(dir.root / "real", dir.root / "link");
+  fs::create_directories(dir.path() / "real");
+  fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
   struct Case {
     fs::path root;
     std::string err;
   };
   const Case cases[] = {
       {file, "Font audit failed: Cannot discover audit fonts: invalid font index: scan root must be an ordinary directory\n"},
-      {dir.root / "link", "Font audit failed: Cannot discover audit fonts: invalid font index: scan root must be an ordinary directory\n"},
-      {dir.root / "missing", "Font audit failed: Cannot discover audit fonts: font I/O: No such file or directory\n"},
+      {dir.path() / "link", "Font audit failed: Cannot discover audit fonts: invalid font index: scan root must be an ordinary directory\n"},
+      {dir.path() / "missing", "Font audit failed: Cannot discover audit fonts: font I/O: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const Outcome o = run_command(c.root);
@@ -227,7 +198,7 @@ TEST_F(Audit, FilesThatCannotBeShownBecomeFileIssues) {
   fs::permissions(unreadable, fs::perms::none);
   const bool can_refuse_read = !std::ifstream(unreadable).is_open();  // root reads anything
 
-  const Outcome o = run_command(dir.root);
+  const Outcome o = run_command(dir.path());
   EXPECT_EQ(o.status, 1) << "no faces";
   EXPECT_EQ(o.json["files"], 4);
   EXPECT_EQ(o.json["parsed_files"], 0);
@@ -258,23 +229,23 @@ TEST_F(Audit, IssuesStopAtSixtyFourButCountersDoNot) {
     std::snprintf(name, sizeof name, "f%02d.ttf", i);
     dir.write(name, {'b', 'a', 'd', '!'});
   }
-  const AuditReport r = audit(dir.root);
+  const AuditReport r = audit(dir.path());
   EXPECT_EQ(r.files, 70u);
   EXPECT_EQ(r.parse_failures, 70u);
   ASSERT_EQ(r.issues.size(), kIssueLimit);
-  EXPECT_EQ(r.issues.front().path, (dir.root / "f00.ttf").string());
-  EXPECT_EQ(r.issues.back().path, (dir.root / "f63.ttf").string()) << "the first 64, in order";
+  EXPECT_EQ(r.issues.front().path, (dir.path() / "f00.ttf").string());
+  EXPECT_EQ(r.issues.back().path, (dir.path() / "f63.ttf").string()) << "the first 64, in order";
 }
 
 TEST_F(Audit, IssuePathsAreDisplayTextAndTheRootMustBeText) {
   TempDir dir;
-  const fs::path odd = dir.root / "caf\xE9";  // Latin-1, not UTF-8
+  const fs::path odd = dir.path() / "caf\xE9";  // Latin-1, not UTF-8
   fs::create_directories(odd);
   // A file in a UTF-8 folder with a non-UTF-8 name: the issue path is its display form.
   dir.write("x\xFF.ttf", {'b', 'a', 'd', '!'});
-  const AuditReport r = audit(dir.root);
+  const AuditReport r = audit(dir.path());
   ASSERT_EQ(r.issues.size(), 1u);
-  EXPECT_EQ(r.issues[0].path, dir.root.string() + "/x\xEF\xBF\xBD.ttf");
+  EXPECT_EQ(r.issues[0].path, dir.path().string() + "/x\xEF\xBF\xBD.ttf");
   EXPECT_TRUE(to_pretty_json(r).has_value());
 
   const Outcome o = run_command(odd);
@@ -480,7 +451,7 @@ TEST_F(Audit, CollectionFacesEachGetTheirIndex) {
   const fs::path ttc = dir.write("three.ttc", t::ttc({face_tables({range('a', 'c')}),
                                                       face_tables({range('a', 'c'), false}),
                                                       face_tables({range('a', 'c')})}));
-  const AuditReport r = audit(dir.root);
+  const AuditReport r = audit(dir.path());
   EXPECT_EQ(r.parsed_files, 1u);
   EXPECT_EQ(r.faces, 3u);
   EXPECT_EQ(r.unicode_faces, 3u);
@@ -509,7 +480,7 @@ TEST_F(Audit, EachFaceIsCheckedOnItsOwn) {
   both.write("b.ttf", narrow);
   first.write("a.ttf", wide);
   second.write("b.ttf", narrow);
-  const AuditReport r = audit(both.root), a = audit(first.root), b = audit(second.root);
+  const AuditReport r = audit(both.path()), a = audit(first.path()), b = audit(second.path());
   EXPECT_NE(a.galley_glyphs, b.galley_glyphs);
   EXPECT_EQ(r.partial_samples, a.partial_samples + b.partial_samples);
   EXPECT_EQ(r.empty_samples, a.empty_samples + b.empty_samples);
@@ -521,7 +492,7 @@ TEST_F(Audit, EachFaceIsCheckedOnItsOwn) {
 TEST_F(Audit, TenDrawableGlyphsMakeOnePageOfTenCells) {
   TempDir dir;
   dir.write("ten.ttf", t::sfnt(face_tables({range('a', 'j')})));
-  const AuditReport r = audit(dir.root);
+  const AuditReport r = audit(dir.path());
   EXPECT_EQ(r.faces, 1u);
   EXPECT_EQ(r.mapped_glyphs, 10u);
   EXPECT_EQ(r.glyph_pages, 1u);
@@ -534,7 +505,7 @@ TEST_F(Audit, TenDrawableGlyphsMakeOnePageOfTenCells) {
 TEST_F(Audit, SymbolFacesLayOutNoTextAndDrawEveryGlyph) {
   TempDir dir;
   dir.write("symbols.ttf", t::sfnt(face_tables({range(0xF020, 0xF020 + 69), true, true})));
-  const AuditReport r = audit(dir.root);
+  const AuditReport r = audit(dir.path());
   EXPECT_EQ(r.faces, 1u);
   EXPECT_EQ(r.symbol_legacy_faces, 1u);
   EXPECT_EQ(r.unicode_faces, 0u);
@@ -552,7 +523,7 @@ TEST_F(Audit, LatinOnlyFaceHasNoArabicSpecimen) {
   const t::Tables tables = face_tables({range('a', 'z')});
   const Bytes bytes = t::sfnt(tables);
   dir.write("latin.ttf", bytes);
-  const AuditReport r = audit(dir.root);
+  const AuditReport r = audit(dir.path());
 
   // What the preview shows of each language in this face, asked the way the window asks.
   vo::gui::Context ctx;
@@ -594,16 +565,16 @@ TEST_F(Audit, RealArabicAndSymbolFontsAreCleanAndTouchNoUserData) {
   for (const char* v : {"HOME", "XDG_DATA_HOME", "VOFONT_DATA_DIR"}) {
     const char* s = std::getenv(v);
     env.emplace_back(v, s ? std::optional<std::string>(s) : std::nullopt);
-    ::setenv(v, home.root.c_str(), 1);
+    ::setenv(v, home.path().c_str(), 1);
   }
 
-  const Outcome o = run_command(dir.root);
+  const Outcome o = run_command(dir.path());
 
   for (const auto& [k, v] : env) {
     if (v) ::setenv(k.c_str(), v->c_str(), 1);
     else ::unsetenv(k.c_str());
   }
-  EXPECT_TRUE(fs::is_empty(home.root)) << "no user data written";
+  EXPECT_TRUE(fs::is_empty(home.path())) << "no user data written";
   ASSERT_EQ(o.status, 0) << o.out << o.err;
   const Json& j = o.json;
   EXPECT_EQ(j["files"], 2);
@@ -629,7 +600,7 @@ TEST_F(Audit, RealCollectionAuditsEveryFace) {
   if (!fs::exists(wqy)) GTEST_SKIP() << wqy << " is not installed";
   TempDir dir;
   dir.copy(wqy);
-  const AuditReport r = audit(dir.root);
+  const AuditReport r = audit(dir.path());
   EXPECT_EQ(r.parsed_files, 1u);
   EXPECT_EQ(r.faces, 2u);
   EXPECT_EQ(r.unicode_faces, 2u);
@@ -642,7 +613,7 @@ TEST_F(Audit, RealCollectionAuditsEveryFace) {
 
 TEST_F(Audit, CommandLineFindsTheAuditFirst) {
   TempDir dir;
-  const std::string empty = dir.root.string();
+  const std::string empty = dir.path().string();
   struct Case {
     std::vector<std::string> args;
     int status;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "../fontindex/sfnt_builder.h"
+#include "base/temp_folder.h"
 #include "cli.h"
 #include "commands/index_fonts.h"
 
@@ -20,26 +21,7 @@ namespace fs = std::filesystem;
 namespace t = vo::fontindex::test;
 using Json = nlohmann::ordered_json;
 
-struct TempDir {
-  fs::path root;
-  TempDir() {
-    static int counter = 0;
-    root = fs::temp_directory_path() /
-           ("vo-index-fonts-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  void write(const fs::path& rel, const std::vector<std::uint8_t>& bytes) const {
-    const fs::path p = root / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-};
+using vo::test::TempDir;
 
 struct Outcome {
   int status;
@@ -60,30 +42,30 @@ TEST(IndexFonts, ReportsFacesAndSkippedFilesInPathOrder) {
   dir.write("c.woff", {'w', 'O', 'F', 'F', 0, 1, 0, 0});
   dir.write("d.otf", {0, 1});
   dir.write("readme.txt", {'h', 'i'});
-  fs::create_symlink(dir.root / "a.ttf", dir.root / "link.ttf");
+  fs::create_symlink(dir.path() / "a.ttf", dir.path() / "link.ttf");
 
-  const Outcome one = run(dir.root, 1);
+  const Outcome one = run(dir.path(), 1);
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_TRUE(one.err.empty());
   const Json j = Json::parse(one.out);
   // The text is the document's own two-blank pretty form.
   EXPECT_EQ(one.out, j.dump(2) + "\n");
-  EXPECT_EQ(j["root"], dir.root.string());
+  EXPECT_EQ(j["root"], dir.path().string());
   EXPECT_EQ(j["files"], 4);
   ASSERT_EQ(j["faces"].size(), 3u);
-  EXPECT_EQ(j["faces"][0]["path"], (dir.root / "a.ttf").string());
-  EXPECT_EQ(j["faces"][1]["path"], (dir.root / "b/collection.ttc").string());
+  EXPECT_EQ(j["faces"][0]["path"], (dir.path() / "a.ttf").string());
+  EXPECT_EQ(j["faces"][1]["path"], (dir.path() / "b/collection.ttc").string());
   EXPECT_EQ(j["faces"][1]["id"]["index"], 0);
   EXPECT_EQ(j["faces"][2]["id"]["index"], 1);
   EXPECT_EQ(j["faces"][2]["format"], "Ttc");
   ASSERT_EQ(j["skipped"].size(), 2u);
-  EXPECT_EQ(j["skipped"][0], (Json{{"path", (dir.root / "c.woff").string()},
+  EXPECT_EQ(j["skipped"][0], (Json{{"path", (dir.path() / "c.woff").string()},
                                    {"reason", "unsupported font container (M0 accepts SFNT/TTC only)"}}));
-  EXPECT_EQ(j["skipped"][1], (Json{{"path", (dir.root / "d.otf").string()},
+  EXPECT_EQ(j["skipped"][1], (Json{{"path", (dir.path() / "d.otf").string()},
                                    {"reason", "malformed font: table bounds"}}));
 
   for (unsigned threads : {2u, 3u, 16u}) {
-    const Outcome many = run(dir.root, threads);
+    const Outcome many = run(dir.path(), threads);
     EXPECT_EQ(many.status, 0);
     EXPECT_EQ(many.out, one.out) << threads << " threads";
   }
@@ -100,35 +82,35 @@ TEST(IndexFonts, LargeFilesTakenFirstAreStillReportedInPathOrder) {
   dir.write("z-large.ttf", t::sfnt(large));
   dir.write("z-small.ttf", {0, 1});
 
-  const Outcome one = run(dir.root, 1);
+  const Outcome one = run(dir.path(), 1);
   ASSERT_EQ(one.status, 0) << one.err;
   const Json j = Json::parse(one.out);
   ASSERT_EQ(j["faces"].size(), 42u);
-  EXPECT_EQ(j["faces"][0]["path"], (dir.root / "m-large.ttf").string());
-  EXPECT_EQ(j["faces"][41]["path"], (dir.root / "z-large.ttf").string());
+  EXPECT_EQ(j["faces"][0]["path"], (dir.path() / "m-large.ttf").string());
+  EXPECT_EQ(j["faces"][41]["path"], (dir.path() / "z-large.ttf").string());
   for (unsigned threads : {2u, 3u})
-    EXPECT_EQ(run(dir.root, threads).out, one.out) << threads << " threads";
+    EXPECT_EQ(run(dir.path(), threads).out, one.out) << threads << " threads";
 }
 
 TEST(IndexFonts, EmptyFolder) {
   TempDir dir;
-  const Outcome r = run(dir.root, 0);
+  const Outcome r = run(dir.path(), 0);
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "{\n  \"root\": " + Json(dir.root.string()).dump() +
+  EXPECT_EQ(r.out, "{\n  \"root\": " + Json(dir.path().string()).dump() +
                        ",\n  \"files\": 0,\n  \"faces\": [],\n  \"skipped\": []\n}\n");
 }
 
 TEST(IndexFonts, UnwalkableFolderFailsWithStatus2) {
   TempDir dir;
-  fs::create_directory(dir.root / "real");
-  fs::create_directory_symlink(dir.root / "real", dir.root / "link");
+  fs::create_directory(dir.path() / "real");
+  fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
   struct Case {
     fs::path root;
     std::string err;
   };
   const std::vector<Case> cases = {
-      {dir.root / "missing", "Cannot index fonts: font I/O: No such file or directory\n"},
-      {dir.root / "link",
+      {dir.path() / "missing", "Cannot index fonts: font I/O: No such file or directory\n"},
+      {dir.path() / "link",
        "Cannot index fonts: invalid font index: scan root must be an ordinary directory\n"},
   };
   for (const auto& c : cases) {

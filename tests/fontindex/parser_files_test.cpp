@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "base/temp_folder.h"
 #include "sfnt_builder.h"
 #include "vo/fontindex/index.h"
 #include "vo/fontindex/parser.h"
@@ -13,28 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system temporary folder, removed at the end of the test.
-struct TempDir {
-  fs::path root;
-  TempDir() {
-    static int counter = 0;
-    root = fs::temp_directory_path() /
-           ("vo-parser-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  fs::path write(const fs::path& rel, const std::vector<std::uint8_t>& bytes) const {
-    const fs::path p = root / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return p;
-  }
-};
+using vo::test::TempDir;
 
 TEST(ReadBounded, ReadsWholeFilesWithinTheLimit) {
   TempDir dir;
@@ -71,10 +51,10 @@ TEST(ReadBounded, ReadsWholeFilesWithinTheLimit) {
 
 TEST(ReadBounded, InputOutputFailures) {
   TempDir dir;
-  auto missing = read_bounded(dir.root / "none.ttf");
+  auto missing = read_bounded(dir.path() / "none.ttf");
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().message(), "font I/O: No such file or directory");
-  auto folder = read_bounded(dir.root);
+  auto folder = read_bounded(dir.path());
   ASSERT_FALSE(folder.has_value());
   EXPECT_EQ(folder.error().message(), "font I/O: Is a directory");
 }
@@ -119,40 +99,40 @@ TEST(FontPaths, WalksSortsAndFilters) {
   dir.write("sub/z.ttf", x);
   dir.write("sub/deeper/y.otf", x);
   dir.write("Sub2/a.ttf", x);
-  fs::create_symlink(dir.root / "a.otf", dir.root / "link.otf");
-  fs::create_directory_symlink(dir.root / "sub", dir.root / "linked-sub");
+  fs::create_symlink(dir.path() / "a.otf", dir.path() / "link.otf");
+  fs::create_directory_symlink(dir.path() / "sub", dir.path() / "linked-sub");
 
-  auto flat = font_paths(dir.root, false);
+  auto flat = font_paths(dir.path(), false);
   ASSERT_TRUE(flat.has_value()) << flat.error().message();
   std::vector<fs::path> want_flat;
   for (const char* n : {"a.otf", "b.TTF", "c.woff2", "d.Woff", "e.ttc", "f.OTC"})
-    want_flat.push_back(dir.root / n);
+    want_flat.push_back(dir.path() / n);
   EXPECT_EQ(*flat, want_flat);
 
-  auto deep = font_paths(dir.root, true);
+  auto deep = font_paths(dir.path(), true);
   ASSERT_TRUE(deep.has_value());
   std::vector<fs::path> want_deep = want_flat;
-  for (const char* n : {"Sub2/a.ttf", "sub/deeper/y.otf", "sub/z.ttf"}) want_deep.push_back(dir.root / n);
+  for (const char* n : {"Sub2/a.ttf", "sub/deeper/y.otf", "sub/z.ttf"}) want_deep.push_back(dir.path() / n);
   std::sort(want_deep.begin(), want_deep.end());
   EXPECT_EQ(*deep, want_deep);
   // Path order compares component by component: "sub/deeper/y.otf" before "sub/z.ttf".
-  EXPECT_LT(std::find(deep->begin(), deep->end(), dir.root / "sub/deeper/y.otf"),
-            std::find(deep->begin(), deep->end(), dir.root / "sub/z.ttf"));
+  EXPECT_LT(std::find(deep->begin(), deep->end(), dir.path() / "sub/deeper/y.otf"),
+            std::find(deep->begin(), deep->end(), dir.path() / "sub/z.ttf"));
 }
 
 TEST(FontPaths, RootMustBeARealDirectory) {
   TempDir dir;
   dir.write("real/a.ttf", {1});
-  fs::create_directory_symlink(dir.root / "real", dir.root / "link");
+  fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
   const auto file = dir.write("file.ttf", {1});
   struct Case {
     fs::path root;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {dir.root / "link", "invalid font index: scan root must be an ordinary directory"},
+      {dir.path() / "link", "invalid font index: scan root must be an ordinary directory"},
       {file, "invalid font index: scan root must be an ordinary directory"},
-      {dir.root / "missing", "font I/O: No such file or directory"},
+      {dir.path() / "missing", "font I/O: No such file or directory"},
   };
   for (const auto& c : cases) {
     auto r = font_paths(c.root, true);

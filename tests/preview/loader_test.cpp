@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/temp_folder.h"
 #include "fixtures.h"
 #include "vo/fontindex/index.h"
 #include "vo/fontindex/parser.h"
@@ -17,15 +18,7 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("vo-preview-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using vo::test::TempDir;
 
 FaceRecord record_of(const fs::path& path, std::uint32_t index = 0) {
   auto recs = fontindex::parse_font_file(path);
@@ -67,29 +60,29 @@ void settle(PreviewFonts& loader, gui::Context& ctx, const std::vector<FaceRecor
 TEST(CheckedRead, Outcomes) {
   TempDir dir;
   const Bytes latin = read_file(kLatinPath);
-  const fs::path file = dir.path / "latin.ttf";
+  const fs::path file = dir.path() / "latin.ttf";
   write_file(file, latin);
   const FaceRecord rec = record_of(file);
 
   // Padding after the last table keeps the font valid and sets the file's exact size.
   Bytes at_limit = latin;
   at_limit.resize(kMaxPreviewFileBytes, 0);
-  const fs::path big = dir.path / "big.ttf";
+  const fs::path big = dir.path() / "big.ttf";
   write_file(big, at_limit);
   const FaceRecord big_rec = record_of(big);
   Bytes over = at_limit;
   over.push_back(0);
-  const fs::path bigger = dir.path / "bigger.ttf";
+  const fs::path bigger = dir.path() / "bigger.ttf";
   write_file(bigger, over);
   FaceId bigger_id = big_rec.id;
   bigger_id.sha256 = fontindex::sha256(over);
 
-  const fs::path marlett = dir.path / "marlett.ttf";
+  const fs::path marlett = dir.path() / "marlett.ttf";
   write_file(marlett, read_file(kMarlettPath));
   const FaceRecord symbol = record_of(marlett);
   ASSERT_EQ(symbol.cmap_kind.tag, fontindex::CmapKind::Tag::Symbol);
 
-  const fs::path replaced = dir.path / "replaced.ttf";
+  const fs::path replaced = dir.path() / "replaced.ttf";
   write_file(replaced, latin);
   const FaceRecord replaced_rec = record_of(replaced);
   write_file(replaced, read_file(kNaskhPath));
@@ -98,7 +91,7 @@ TEST(CheckedRead, Outcomes) {
   wrong_index.index = 3;
 
   // A pipe in a font's place must not stall the worker: it reads as an empty file.
-  const fs::path pipe = dir.path / "pipe.ttf";
+  const fs::path pipe = dir.path() / "pipe.ttf";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
   struct Case {
@@ -118,8 +111,8 @@ TEST(CheckedRead, Outcomes) {
       {"replaced after indexing", replaced, replaced_rec.id, false,
        "Font file changed after indexing; rescan the library", 2},
       {"face index not in the file", file, wrong_index, false, "Selected face is missing from this file", 2},
-      {"missing file", dir.path / "gone.ttf", rec.id, false, "Cannot read font file: ", 2},
-      {"folder in the file's place", dir.path, rec.id, false, "Cannot read font bytes: Is a directory", 2},
+      {"missing file", dir.path() / "gone.ttf", rec.id, false, "Cannot read font file: ", 2},
+      {"folder in the file's place", dir.path(), rec.id, false, "Cannot read font bytes: Is a directory", 2},
       {"pipe in the file's place", pipe, rec.id, false, "Font file changed after indexing; rescan the library", 2},
   };
   for (const auto& c : cases) {
@@ -133,7 +126,7 @@ TEST(CheckedRead, Outcomes) {
     }
   }
   // A file that is not a font at all, with the digest it really has.
-  const fs::path junk = dir.path / "junk.ttf";
+  const fs::path junk = dir.path() / "junk.ttf";
   const Bytes junk_bytes(1000, 0x41);
   write_file(junk, junk_bytes);
   FaceId junk_id;
@@ -155,7 +148,7 @@ TEST(PreviewFonts, InstallsTheInterfaceArabicFontOnce) {
 
 TEST(PreviewFonts, FontBecomesDrawableAfterTheNextApply) {
   TempDir dir;
-  const fs::path file = dir.path / "latin.ttf";
+  const fs::path file = dir.path() / "latin.ttf";
   write_file(file, read_file(kLatinPath));
   const FaceRecord rec = record_of(file);
   gui::Context ctx;
@@ -188,7 +181,7 @@ TEST(PreviewFonts, FontBecomesDrawableAfterTheNextApply) {
 
 TEST(PreviewFonts, SymbolFaceArrivesAsGlyphPageNeverAsFont) {
   TempDir dir;
-  const fs::path file = dir.path / "marlett.ttf";
+  const fs::path file = dir.path() / "marlett.ttf";
   write_file(file, read_file(kMarlettPath));
   const FaceRecord rec = record_of(file);
   gui::Context ctx;
@@ -204,7 +197,7 @@ TEST(PreviewFonts, SymbolFaceArrivesAsGlyphPageNeverAsFont) {
 
 TEST(PreviewFonts, FailuresAreCountedAndKept) {
   TempDir dir;
-  const fs::path file = dir.path / "latin.ttf";
+  const fs::path file = dir.path() / "latin.ttf";
   write_file(file, read_file(kLatinPath));
   const FaceRecord rec = record_of(file);
   write_file(file, read_file(kNaskhPath));
@@ -222,7 +215,7 @@ TEST(PreviewFonts, BudgetRefusesVisibleFacesUntilTheVisibleSetChanges) {
   TempDir dir;
   const Bytes font = read_file(kLatinPath);
   std::vector<FaceRecord> faces;
-  for (int i = 0; i < 70; ++i) faces.push_back(record_of(distinct_copy(dir.path, font, i)));
+  for (int i = 0; i < 70; ++i) faces.push_back(record_of(distinct_copy(dir.path(), font, i)));
   gui::Context ctx;
   PreviewFonts loader(ctx);
   settle(loader, ctx, faces);
@@ -258,9 +251,9 @@ TEST(PreviewFonts, BudgetHoldsFontsAndPagesToTheByte) {
   const Bytes latin = read_file(kLatinPath);
   Bytes largest = latin;
   largest.resize(kMaxPreviewFileBytes, 0);
-  const fs::path large = dir.path / "large.ttf";
+  const fs::path large = dir.path() / "large.ttf";
   write_file(large, largest);
-  const fs::path marlett = dir.path / "marlett.ttf";
+  const fs::path marlett = dir.path() / "marlett.ttf";
   write_file(marlett, read_file(kMarlettPath));
   const std::uint64_t page = std::uint64_t{kPreviewPageColumns} * kCellSize * kPreviewPageRows * kCellSize * 4;
   const std::uint64_t rest = kMaxBudgetBytes - kMaxPreviewFileBytes - page;
@@ -276,7 +269,7 @@ TEST(PreviewFonts, BudgetHoldsFontsAndPagesToTheByte) {
   for (const auto& c : cases) {
     Bytes filler = latin;
     filler.resize(c.rest, 0);
-    const fs::path file = dir.path / (std::to_string(c.rest) + ".ttf");
+    const fs::path file = dir.path() / (std::to_string(c.rest) + ".ttf");
     write_file(file, filler);
     std::vector<FaceRecord> faces = kept;
     faces.push_back(record_of(file));
@@ -300,7 +293,7 @@ TEST(PreviewFonts, KeepsAtMostFourOffscreenFaces) {
   TempDir dir;
   const Bytes font = read_file(kNaskhPath);
   std::vector<FaceRecord> faces;
-  for (int i = 0; i < 10; ++i) faces.push_back(record_of(distinct_copy(dir.path, font, i)));
+  for (int i = 0; i < 10; ++i) faces.push_back(record_of(distinct_copy(dir.path(), font, i)));
   gui::Context ctx;
   PreviewFonts loader(ctx);
   settle(loader, ctx, {faces.begin(), faces.begin() + 8});

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "base/temp_folder.h"
 #include "fontindex/sfnt_builder.h"
 #include "ui/glyph_map.h"
 #include "vo/fontindex/index.h"
@@ -21,26 +22,7 @@ namespace {
 
 const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-class TempDir {
- public:
-  TempDir() {
-    path_ = fs::temp_directory_path() / ("vofont-glyph-map-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter_++));
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  fs::path write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    const fs::path p = path_ / name;
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
-    return p;
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
+using vo::test::TempDir;
 
 FaceId id_of(const std::vector<std::uint8_t>& bytes, std::uint32_t index = 0) {
   return {vo::fontindex::sha256(bytes), index};

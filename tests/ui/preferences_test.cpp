@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/temp_folder.h"
 #include "library/storage.h"
 #include "ui/harness.h"
 #include "ui/preferences.h"
@@ -108,16 +109,7 @@ TEST(PreferencesTest, TheAddListSearchesEveryNameAndLeavesOutTheProfile) {
 
 // ---- saving ---------------------------------------------------------------------------------
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("vofont-prefs-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using vo::test::TempDir;
 
 std::string read(const fs::path& p) {
   std::ifstream in(p);
@@ -146,10 +138,10 @@ TEST(PreferencesSaveTest, EveryChangeIsSavedIntoTheDataFolder) {
 
 TEST(PreferencesSaveTest, AFolderThatCannotBeMadeIsANotice) {
   TempDir tmp;
-  std::ofstream(tmp.path / "file") << "x";
+  std::ofstream(tmp.path() / "file") << "x";
   Harness h;
   h.app->save_profile = storage::save_profile;
-  h.app->handle_event(profile_event({"ar"}, (tmp.path / "file" / "sub").string()));
+  h.app->handle_event(profile_event({"ar"}, (tmp.path() / "file" / "sub").string()));
   h.app->profile_edited();
   ASSERT_TRUE(h.app->notice);
   EXPECT_EQ(h.app->notice->rfind("Cannot create your data directory: ", 0), 0u) << *h.app->notice;
@@ -159,10 +151,10 @@ TEST(PreferencesSaveTest, AFailedWriteKeepsTheSavedProfile) {
   TempDir tmp;
   Harness h;
   h.app->save_profile = storage::save_profile;
-  h.app->handle_event(profile_event({"ar", "en"}, tmp.path.string()));
+  h.app->handle_event(profile_event({"ar", "en"}, tmp.path().string()));
   h.app->profile_edited();
   ASSERT_FALSE(h.app->notice);
-  const std::string before = read(tmp.path / storage::kProfileFile);
+  const std::string before = read(tmp.path() / storage::kProfileFile);
   ASSERT_NE(before.find("\"ar\""), std::string::npos);
 
   // Files may grow to 8 bytes only: the next save cannot write its temporary copy.
@@ -179,9 +171,9 @@ TEST(PreferencesSaveTest, AFailedWriteKeepsTheSavedProfile) {
 
   ASSERT_TRUE(h.app->notice);
   EXPECT_EQ(h.app->notice->rfind("Cannot save your languages: ", 0), 0u) << *h.app->notice;
-  EXPECT_EQ(read(tmp.path / storage::kProfileFile), before);
+  EXPECT_EQ(read(tmp.path() / storage::kProfileFile), before);
   // No temporary copy is left behind.
-  for (const auto& e : fs::directory_iterator(tmp.path))
+  for (const auto& e : fs::directory_iterator(tmp.path()))
     EXPECT_EQ(e.path().filename(), storage::kProfileFile) << e.path();
   // The profile in memory keeps the change, and the notice shows the generic text.
   EXPECT_EQ(codes(h.app->profile), (std::vector<std::string>{"en", "ar"}));
