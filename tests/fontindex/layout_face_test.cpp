@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layout_builder.h"
+#include "real_font_layouts.h"
 #include "sfnt_builder.h"
 #include "vo/fontindex/parser.h"
 
@@ -119,28 +120,7 @@ TEST(LayoutFace, LayoutFaultsFailTheFace) {
 
 // Expected values were read with fontTools from the Debian packages' files.
 TEST(LayoutFace, RealFontRecords) {
-  struct Case {
-    const char* path;
-    Strings gsub, gpos;
-    std::optional<ArabicVerdict> verdict;
-  };
-  const std::vector<Case> cases = {
-      {"/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf",
-       {"aalt", "ccmp", "dlig", "fina", "init", "liga", "locl", "medi", "rlig", "tnum"},
-       {"mark", "mkmk"},
-       ArabicVerdict::Ready},
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-       {" RQD", "aalt", "case", "ccmp", "dlig", "fina", "hlig", "init", "liga", "locl", "medi",
-        "rlig", "salt"},
-       {"kern", "mark", "mkmk"},
-       ArabicVerdict::Ready},
-      {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
-       {"aalt", "c2sc", "case", "ccmp", "dnom", "frac", "liga", "lnum", "locl", "numr", "onum",
-        "ordn", "pnum", "rtlm", "salt", "smcp", "ss03", "ss04", "subs", "sups", "tnum", "zero"},
-       {"kern", "mark", "mkmk"},
-       std::nullopt},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : test::real_font_layouts()) {
     SCOPED_TRACE(c.path);
     if (!std::filesystem::exists(c.path)) GTEST_SKIP() << "font package not installed";
     auto faces = parse_font_file(c.path);
@@ -148,10 +128,12 @@ TEST(LayoutFace, RealFontRecords) {
     const FaceRecord& f = faces->front();
     EXPECT_EQ(f.features.gsub, c.gsub);
     EXPECT_EQ(f.features.gpos, c.gpos);
-    ASSERT_EQ(f.arabic.has_value(), c.verdict.has_value());
+    ASSERT_EQ(f.arabic.has_value(), c.covers_arabic);
     if (f.arabic) {
-      EXPECT_EQ(f.arabic->verdict, *c.verdict);
-      EXPECT_TRUE(f.arabic->joining && f.arabic->rlig && f.arabic->mark);
+      EXPECT_EQ(f.arabic->verdict, c.verdict);
+      if (c.verdict == ArabicVerdict::Ready) {
+        EXPECT_TRUE(f.arabic->joining && f.arabic->rlig && f.arabic->mark);
+      }
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "layout_builder.h"
+#include "real_font_layouts.h"
 #include "vo/fontindex/layout.h"
 #include "vo/fontindex/sfnt.h"
 
@@ -644,51 +645,8 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& p) {
 }
 
 // Expected values were read with fontTools from the Debian packages' files.
-struct RealFont {
-  const char* path;
-  Strings gsub, gsub_arab, gpos, gpos_arab;
-  std::optional<ArabicVerdict> verdict;  // with Arabic coverage
-};
-
 TEST(InspectLayout, RealFontsMatchAnIndependentReading) {
-  const std::vector<RealFont> fonts = {
-      {"/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf",
-       {"aalt", "ccmp", "dlig", "fina", "init", "liga", "locl", "medi", "rlig", "tnum"},
-       {"aalt", "ccmp", "dlig", "fina", "init", "liga", "locl", "medi", "rlig", "tnum"},
-       {"mark", "mkmk"},
-       {"mark", "mkmk"},
-       ArabicVerdict::Ready},
-      // Extension lookups in GSUB (type 7) and deep contextual chains.
-      {"/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf",
-       {"ccmp", "fina", "init", "isol", "medi", "rlig"},
-       {"ccmp", "fina", "init", "isol", "medi", "rlig"},
-       {"curs", "mark", "mkmk"},
-       {"curs", "mark", "mkmk"},
-       ArabicVerdict::Ready},
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-       {" RQD", "aalt", "case", "ccmp", "dlig", "fina", "hlig", "init", "liga", "locl", "medi",
-        "rlig", "salt"},
-       {"ccmp", "fina", "init", "liga", "medi", "rlig"},
-       {"kern", "mark", "mkmk"},
-       {"kern", "mark", "mkmk"},
-       ArabicVerdict::Ready},
-      // Joining features under `mong`, not `arab`; a stub GPOS without a LookupList.
-      {"/usr/share/fonts/truetype/noto/NotoSansMongolian-Regular.ttf",
-       {"fina", "init", "isol", "medi", "rlig", "vert", "vrt2"},
-       {},
-       {},
-       {},
-       ArabicVerdict::MissingFeatures},
-      // Latin only, with extension lookups in GPOS (type 9).
-      {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
-       {"aalt", "c2sc", "case", "ccmp", "dnom", "frac", "liga", "lnum", "locl", "numr", "onum",
-        "ordn", "pnum", "rtlm", "salt", "smcp", "ss03", "ss04", "subs", "sups", "tnum", "zero"},
-       {},
-       {"kern", "mark", "mkmk"},
-       {},
-       ArabicVerdict::MissingFeatures},
-  };
-  for (const auto& f : fonts) {
+  for (const auto& f : real_font_layouts()) {
     SCOPED_TRACE(f.path);
     if (!std::filesystem::exists(f.path)) GTEST_SKIP() << "font package not installed";
     auto data = read_file(f.path);

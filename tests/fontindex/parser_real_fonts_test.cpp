@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "real_font_layouts.h"
 #include "vo/fontindex/parser.h"
 #include "vo/fontcache/record_wire.h"
 
@@ -73,9 +74,7 @@ TEST(RealFonts, LatinTrueType) {
   const auto tags = tags_of(f);
   EXPECT_EQ(std::vector<std::string>(tags.begin(), tags.begin() + 4),
             (std::vector<std::string>{"FFTM", "GDEF", "GPOS", "GSUB"}));
-  EXPECT_EQ(f.features.gsub,
-            (std::vector<std::string>{" RQD", "aalt", "case", "ccmp", "dlig", "fina", "hlig", "init",
-                                      "liga", "locl", "medi", "rlig", "salt"}));
+  EXPECT_EQ(f.features.gsub, test::real_font_layout(f.path).gsub);
   EXPECT_EQ(f.cmap_kind, CmapKind::unicode());
   auto latn = std::find_if(f.scripts.begin(), f.scripts.end(),
                            [](const ScriptCoverage& s) { return s.script == "Latn"; });
@@ -97,8 +96,7 @@ TEST(RealFonts, ArabicTrueType) {
   ASSERT_TRUE(f.preview_metrics.has_value());
   EXPECT_FALSE(f.preview_metrics->latin_body.has_value());  // no "x", x-height 0
   EXPECT_EQ(f.preview_metrics->arabic_body, 349);          // median of 340, 408, 349
-  EXPECT_EQ(f.features.gsub, (std::vector<std::string>{"aalt", "ccmp", "dlig", "fina", "init", "liga",
-                                                        "locl", "medi", "rlig", "tnum"}));
+  EXPECT_EQ(f.features.gsub, test::real_font_layout(f.path).gsub);
   ASSERT_TRUE(f.arabic.has_value());
   EXPECT_EQ(f.arabic->verdict, ArabicVerdict::Ready);
   EXPECT_EQ(f.arabic_style, vo::fonts::ArabicStyle::Naskh);
