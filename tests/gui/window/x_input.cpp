@@ -4,26 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-namespace {
-
-Window find(Display* d, Window w, const std::string& title) {
-  char* name = nullptr;
-  if (XFetchName(d, w, &name) && name) {
-    const bool match = title == name;
-    XFree(name);
-    if (match) return w;
-  }
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < count && !found; ++i) found = find(d, children[i], title);
-  if (children) XFree(children);
-  return found;
-}
-
-}  // namespace
+#include "x_window.h"
 
 XInput::XInput() {
   Display* d = XOpenDisplay(nullptr);
@@ -41,12 +22,11 @@ XInput::~XInput() {
 
 std::optional<XInput::Point> XInput::window_origin(const std::string& title) {
   Display* d = static_cast<Display*>(display_);
-  const Window w = find(d, DefaultRootWindow(d), title);
+  const Window w = vo::test::find_window(d, title);
   if (!w) return std::nullopt;
-  int x = 0, y = 0;
-  Window child = 0;
-  if (!XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child)) return std::nullopt;
-  return Point{x, y};
+  const auto origin = vo::test::window_origin(d, w);
+  if (!origin) return std::nullopt;
+  return Point{origin->x, origin->y};
 }
 
 void XInput::move(int x, int y) {

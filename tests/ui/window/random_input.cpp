@@ -40,6 +40,8 @@
 #include <thread>
 #include <vector>
 
+#include "../../gui/window/x_window.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -55,23 +57,6 @@ struct Options {
   long max_rss_growth_mib = -1;   // -1: not checked
   long max_heap_growth_mib = -1;
 };
-
-Window find_window(Display* d, Window w, const std::string& title) {
-  char* name = nullptr;
-  if (XFetchName(d, w, &name) && name) {
-    const bool match = title == name;
-    XFree(name);
-    if (match) return w;
-  }
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < count && !found; ++i) found = find_window(d, children[i], title);
-  if (children) XFree(children);
-  return found;
-}
 
 long resident_kib(long pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -547,7 +532,7 @@ int main(int argc, char** argv) {
   }
   Window w = 0;
   for (int i = 0; i < 600 && !w; ++i) {
-    w = find_window(d, DefaultRootWindow(d), o.title);
+    w = vo::test::find_window(d, o.title);
     if (!w) sleep_ms(100);
   }
   if (!w) {
