@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "ui/app.h"
 #include "vo/fontindex/parser.h"
 #include "vo/gui/window.h"
@@ -42,20 +43,6 @@ double process_cpu_seconds() {
 
 double ms_between(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-std::vector<FaceRecord> corpus(const std::filesystem::path& root) {
-  std::vector<FaceRecord> out;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    const std::string ext = it->path().extension().string();
-    if (ext != ".ttf" && ext != ".otf" && ext != ".ttc" && ext != ".otc") continue;
-    if (auto faces = vo::fontindex::parse_font_file(it->path()))
-      for (auto& f : *faces) out.push_back(std::move(f));
-  }
-  return out;
 }
 
 // Faces of `count` families: the corpus, then copies of its smaller files under numbered family
@@ -271,7 +258,7 @@ int main(int argc, char** argv) {
   const std::size_t count = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 2000;
   const int idle = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
   const auto t0 = Clock::now();
-  const std::vector<FaceRecord> base = corpus(root);
+  const std::vector<FaceRecord> base = vo::bench::corpus(root);
   if (base.empty()) {
     std::fprintf(stderr, "no fonts under %s\n", root.c_str());
     return 1;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "library/model.h"
 #include "library/rows.h"
 #include "library/search_glue.h"
-#include "vo/fontindex/parser.h"
 
 using namespace vofont;
 using Clock = std::chrono::steady_clock;
@@ -51,20 +51,6 @@ void report(const char* what, Stats s, const char* target) {
   std::printf("%-44s median %8.2f ms   max %8.2f ms   (target %s)\n", what, s.median, s.max, target);
 }
 
-std::vector<FaceRecord> corpus(const std::filesystem::path& root) {
-  std::vector<FaceRecord> out;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    const std::string ext = it->path().extension().string();
-    if (ext != ".ttf" && ext != ".otf" && ext != ".ttc" && ext != ".otc") continue;
-    if (auto faces = vo::fontindex::parse_font_file(it->path()))
-      for (auto& f : *faces) out.push_back(std::move(f));
-  }
-  return out;
-}
-
 // Copy k of a record: a different file with a varied family name, as another foundry's
 // release or version of the same design would be.
 FaceRecord variant(const FaceRecord& base, std::size_t k) {
@@ -91,7 +77,7 @@ int main(int argc, char** argv) {
   const std::size_t count = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 20000;
 
   auto t0 = Clock::now();
-  const std::vector<FaceRecord> base = corpus(root);
+  const std::vector<FaceRecord> base = vo::bench::corpus(root);
   if (base.empty()) {
     std::fprintf(stderr, "no fonts under %s\n", root.c_str());
     return 1;
