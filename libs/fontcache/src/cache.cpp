@@ -496,22 +496,6 @@ std::expected<std::string, std::string> encode_entry(const CachedFile& entry) {
   return out;
 }
 
-void make_faces(CachedFile& entry) {
-  if (!entry.unmade) return;
-  UnmadeFaces unmade = std::move(*entry.unmade);
-  entry.unmade.reset();
-  entry.faces.assign(unmade.model, unmade.model + unmade.paths.size());
-  for (std::size_t i = 0; i < entry.faces.size(); ++i) entry.faces[i].path = std::move(unmade.paths[i]);
-}
-
-std::uint64_t decoded_name_bytes(const FaceRecord& face) {
-  std::uint64_t n = 0;
-  for (const auto* f : face.names.fields())
-    if (*f) n += (*f)->size();
-  for (const auto& l : face.names.localized) n += l.language.size() + l.value.size();
-  return n;
-}
-
 bool measure_entry(CachedFile& entry) {
   entry.name_bytes = 0;
   for (const auto& face : entry.faces) entry.name_bytes += decoded_name_bytes(face);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "record_decode.h"
-#include "vo/fontcache/cache.h"
+#include "vo/fontcache/cache_types.h"
 
 namespace vo::fontcache::decode {
 

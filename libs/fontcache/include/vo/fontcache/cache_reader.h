@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "vo/fontcache/cache.h"
+#include "vo/fontcache/cache_types.h"
 
 namespace vo::fontcache {
 
