@@ -1,11 +1,8 @@
 #include "commands/index_fonts.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -13,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vo/base/heap.h"
+#include "vo/base/ordered_pool.h"
 #include "vo/fontindex/parser.h"
 #include "vo/fontindex/index.h"
 #include "vo/fontcache/record_wire.h"
@@ -87,7 +84,7 @@ int run_index_fonts(const std::string& dir, std::ostream& out, std::ostream& err
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
 
-  // Workers parse files in any order; this thread writes them in path order. A worker does
+  // Helpers parse files in any order; this thread writes them in path order. A helper does
   // not run further ahead of the writer than `window` files, which bounds the memory held.
   const std::size_t window = std::size_t{threads} * 4 + 16;
   // The largest files are taken first, whatever their place: one left to the end would keep
@@ -113,57 +110,22 @@ int run_index_fonts(const std::string& dir, std::ostream& out, std::ostream& err
   }
   for (std::size_t i = 0; i < n; ++i)
     if (!taken[i]) order.push_back(i);
-  std::vector<std::optional<FileResult>> results(n);
-  std::mutex mu;
-  std::condition_variable ready, room;
-  std::size_t written = 0;
-  std::atomic<std::size_t> next{0};
-
-  auto work = [&] {
-    vo::base::advise_thread_heap();
-    while (true) {
-      const std::size_t k = next.fetch_add(1);
-      if (k >= n) return;
-      const std::size_t i = order[k];
-      // The others are taken in path order after the early ones, so the file the writer
-      // waits for is always taken before any that waits here.
-      if (k >= early) {
-        std::unique_lock lock(mu);
-        room.wait(lock, [&] { return i < written + window; });
-      }
-      FileResult r = index_file((*paths)[i]);
-      {
-        std::lock_guard lock(mu);
-        results[i] = std::move(r);
-      }
-      ready.notify_all();
-    }
-  };
-  std::vector<std::jthread> pool;
-  pool.reserve(threads);
-  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+  vo::base::OrderedPool<FileResult> pool(
+      n, std::move(order), [&](std::size_t i) { return index_file((*paths)[i]); },
+      vo::base::PoolShape{.threads = threads, .ahead = window, .early = early});
 
   out << "{\n  \"root\": " << dump(Json(dir), -1) << ",\n  \"files\": " << n
       << ",\n  \"faces\": [";
   std::vector<std::string> skipped;
   bool first_face = true;
   for (std::size_t i = 0; i < n; ++i) {
-    FileResult r;
-    {
-      std::unique_lock lock(mu);
-      ready.wait(lock, [&] { return results[i].has_value(); });
-      r = std::move(*results[i]);
-      results[i].reset();
-      written = i + 1;
-    }
-    room.notify_all();
+    FileResult r = pool.take(i);
     for (const auto& face : r.faces) {
       out << (first_face ? "\n    " : ",\n    ") << face;
       first_face = false;
     }
     if (r.skipped) skipped.push_back(std::move(*r.skipped));
   }
-  pool.clear();
   out << (first_face ? "]" : "\n  ]") << ",\n  \"skipped\": [";
   for (std::size_t i = 0; i < skipped.size(); ++i)
     out << (i ? ",\n    " : "\n    ") << skipped[i];

@@ -5,21 +5,21 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
 #include <cstdlib>
 #include <set>
 #include <system_error>
 #include <string_view>
 #include <thread>
-#include <unordered_set>
 
 #include "library/storage.h"
 #include "vo/base/file.h"
 #include "vo/base/parts.h"
 #include "vo/base/heap.h"
+#include "vo/base/ordered_pool.h"
 #include "vo/base/path.h"
 #include "vo/base/utf8.h"
+#include "vo/fontcache/budget.h"
+#include "vo/fontcache/lent_faces.h"
 #include "vo/fontindex/cmap.h"
 #include "vo/fontindex/coverage.h"
 #include "vo/fontindex/index.h"
@@ -54,32 +54,9 @@ std::vector<PartialMissing> partial_missing_of(const std::vector<FaceRecord>& fa
   return partial;
 }
 
-// The faces of the entries in path order, a FaceId met before dropped (first path wins). By
-// sorting rather than a set: a large library is thousands of faces, and a node each costs more
-// than the rest of the work.
-template <typename Entry, typename Face>
-std::vector<Face*> first_faces(const std::vector<Entry*>& files) {
-  std::vector<Face*> all;
-  for (Entry* entry : files)
-    for (Face& face : entry->faces) all.push_back(&face);
-  std::vector<std::uint32_t> by_id(all.size());
-  for (std::uint32_t i = 0; i < by_id.size(); ++i) by_id[i] = i;
-  std::sort(by_id.begin(), by_id.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (all[a]->id != all[b]->id) return all[a]->id < all[b]->id;
-    return a < b;  // path order within a run
-  });
-  std::vector<char> keep(all.size(), 0);
-  for (std::size_t k = 0; k < by_id.size(); ++k)
-    keep[by_id[k]] = k == 0 || all[by_id[k - 1]]->id != all[by_id[k]]->id;  // the first of its run
-  std::vector<Face*> out;
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (keep[i]) out.push_back(all[i]);
-  return out;
-}
-
 // Faces of the entries, copied side by side: a large library is thousands of records.
 std::vector<FaceRecord> faces_of(const std::vector<const CachedFile*>& files) {
-  const auto picked = first_faces<const CachedFile, const FaceRecord>(files);
+  const auto picked = vo::fontcache::first_faces<const CachedFile, const FaceRecord>(files);
   std::vector<FaceRecord> out(picked.size());
   vo::base::in_parts(picked.size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) out[i] = *picked[i];
@@ -153,105 +130,80 @@ class ParsePool {
         cached_(std::move(cached)),
         known_(std::move(known)),
         limits_(limits),
-        results_(files_.size()) {
-    for (std::size_t i = 0; i < files_.size(); ++i)
-      if (!settled(i)) work_.push_back(i);
-    const unsigned cores = threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
-    ahead_ = 8 * static_cast<std::size_t>(cores) + 32;
-    try {
-      for (unsigned i = 0; i < cores && i < work_.size(); ++i)
-        threads_.emplace_back([this] {
-          ::pthread_setname_np(::pthread_self(), "vofont-parse");
-          vo::base::advise_thread_heap();
-          work();
-        });
-    } catch (const std::system_error&) {
-      // Fewer helpers, or none: take() then handles its file itself.
-    }
-  }
-  ParsePool(const ParsePool&) = delete;
-  ParsePool& operator=(const ParsePool&) = delete;
-  ~ParsePool() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
-    for (auto& t : threads_) t.join();
-  }
+        pool_(files_.size(), unsettled(), [this](std::size_t i) { return handle(i); }, shape(threads)) {}
 
   // The result of file i; files are taken in order, each once.
   FileResult take(std::size_t i) {
     if (settled(i)) return FileResult{*known_[i], std::nullopt};
-    std::unique_lock lock(mutex_);
-    taken_ = i;
-    if (helpers_waiting_ > 0) changed_.notify_all();  // room ahead for them
-    if (threads_.empty() && next_ < work_.size() && work_[next_] == i) {
-      ++next_;
-      lock.unlock();
-      return handle(i);
-    }
-    ++loop_waiting_;
-    changed_.wait(lock, [&] { return results_[i].has_value(); });
-    --loop_waiting_;
-    FileResult r = std::move(*results_[i]);
-    results_[i].reset();
-    return r;
+    return pool_.take(i);
   }
 
  private:
+  static vo::base::PoolShape shape(unsigned threads) {
+    const unsigned cores = threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+    return {.threads = cores, .ahead = 8 * static_cast<std::size_t>(cores) + 32, .thread_name = "vofont-parse"};
+  }
   // Its stamp is known and no parse follows: read before (an error) or what the cache holds.
   bool settled(std::size_t i) const {
     return known_[i] && (!*known_[i] || (cached_[i] && *cached_[i] == **known_[i]));
+  }
+  std::vector<std::size_t> unsettled() const {
+    std::vector<std::size_t> work;
+    for (std::size_t i = 0; i < files_.size(); ++i)
+      if (!settled(i)) work.push_back(i);
+    return work;
   }
   FileResult handle(std::size_t i) const {
     FileResult r{known_[i] ? *known_[i] : vo::fontcache::read_stamp(files_[i]), std::nullopt};
     if (r.stamp && !(cached_[i] && *cached_[i] == *r.stamp)) r.parsed = parse_entry(files_[i], *r.stamp, limits_);
     return r;
   }
-  void work() {
-    std::unique_lock lock(mutex_);
-    while (true) {
-      ++helpers_waiting_;
-      changed_.wait(lock, [&] { return stop_ || next_ >= work_.size() || work_[next_] < taken_ + ahead_; });
-      --helpers_waiting_;
-      if (stop_ || next_ >= work_.size()) return;
-      const std::size_t i = work_[next_++];
-      lock.unlock();
-      FileResult r = handle(i);
-      lock.lock();
-      results_[i] = std::move(r);
-      if (loop_waiting_ > 0) changed_.notify_all();
-    }
-  }
 
   const std::vector<fs::path>& files_;
   const std::vector<std::optional<Stamp>> cached_;     // the old cache's stamp of each file
   const std::vector<std::optional<StampRead>> known_;  // its stamp when already read this scan
   const vo::fontindex::Limits limits_;
-  std::vector<std::size_t> work_;  // the files the helpers handle, in order
-  std::vector<std::optional<FileResult>> results_;
-  std::size_t ahead_ = 0;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t next_ = 0;   // the next entry of work_ a helper takes up
-  std::size_t taken_ = 0;  // the file the loop waits for, or took last
-  int helpers_waiting_ = 0;
-  int loop_waiting_ = 0;
-  bool stop_ = false;
-  std::vector<std::thread> threads_;
+  vo::base::OrderedPool<FileResult> pool_;
 };
 
+// One scan, step by step: each step leaves what the later ones need in the members. A step
+// that sends returns false once the interface has dropped its receiver: the scan then stops.
 class Scan {
  public:
   Scan(vo::base::Sender<ScanEvent> events, const Repaint& repaint, const DataDir& data_dir,
        const ScanConfig& config)
-      : events_(std::move(events)), repaint_(repaint), data_dir_(data_dir), config_(config) {}
+      : events_(std::move(events)),
+        repaint_(repaint),
+        data_dir_(data_dir),
+        config_(config),
+        budget_(config.cache_node_budget) {}
 
-  void run();
+  void run() {
+    if (!send_profile()) return;
+    start_walk();
+    load_old_cache();
+    if (!send_unchanged_faces()) return;
+    if (!send_progress(0, 0, roots_.rejected)) return;
+    end_walk();
+    pair_with_cache();
+    if (!take_files()) return;
+    finish();
+  }
 
  private:
-  // False once the interface has dropped its receiver: the scan then stops.
+  bool send_profile();
+  void start_walk();
+  void end_walk();
+  void load_old_cache();
+  bool send_unchanged_faces();
+  void pair_with_cache();
+  bool take_files();
+  void take_file(fs::path& path, FileResult result, CacheFiles::iterator cached);
+  void keep(fs::path& path, CachedFile entry, bool parsed);
+  bool report_progress();
+  void finish();
+  bool send_last(std::vector<FaceRecord*> picked, bool same_faces, std::optional<std::string> warning);
+
   bool send(ScanEvent event) {
     if (events_.send(std::move(event))) return false;
     if (repaint_) repaint_();
@@ -261,18 +213,57 @@ class Scan {
     last_progress_ = Clock::now();
     return send(Progress{done, total, skipped});
   }
+  bool out_of_time() const { return Clock::now() - walk_start_ >= kScanTimeLimit; }
+  bool under_roots(const fs::path& p) const {
+    for (const auto& r : roots_.folders)
+      if (vo::base::is_within(p, r)) return true;
+    return false;
+  }
 
   vo::base::Sender<ScanEvent> events_;
   const Repaint& repaint_;
   const DataDir& data_dir_;
   const ScanConfig& config_;
+  const vo::fontindex::Limits limits_;
   Clock::time_point last_progress_;
+
+  Roots roots_;
+  Clock::time_point walk_start_;
+  vo::fontindex::FolderWalk walk_;  // its `skipped` and `limit` count the whole scan's
+
+  CacheFiles old_;  // the old cache, its entries moved out as their files are met
+  std::optional<std::string> cache_warning_;
+  // Stamps read for the first list serve the file loop too: a file is looked at once per
+  // scan. One place for each entry of the old cache, in its order.
+  std::vector<std::optional<StampRead>> stamps_read_;
+
+  // The first list: cached faces moved out of their entries, which take them back if the cache
+  // is written or the final list differs.
+  FaceList cached_faces_;
+  vo::fontcache::LentFaces lent_;
+  bool faces_sent_ = false;
+
+  std::vector<fs::path> files_;  // found by the walk, in path order
+  std::vector<CacheFiles::iterator> cached_;  // each file's old entry, or old_.end()
+  std::vector<std::optional<Stamp>> cached_stamps_;
+  std::vector<std::optional<StampRead>> known_stamps_;
+  std::optional<ParsePool> pool_;
+  std::uint64_t done_ = 0;
+  bool loop_progress_sent_ = false;
+
+  CacheFiles fresh_;     // the new cache
+  CacheFiles uncached_;  // kept in the library, left out of the cache file
+  std::vector<CachedFile> dropped_;  // entries past the limits, kept while `lent_` points into them
+  vo::fontcache::CacheBudget budget_;
+  std::size_t visited_ = 0;  // old entries met again, each once
+  bool changed_ = false;     // whether the cache file must be written
+
+  // Last: stopped and joined before the walk it fills and the roots it reads go.
+  std::jthread walker_;
 };
 
-void Scan::run() {
-  const vo::fontindex::Limits limits;
-
-  // 1. Profile.
+// 1. The language profile to use.
+bool Scan::send_profile() {
   auto detected = vo::langs::detect();
   ProfileReady ready;
   if (!data_dir_) {
@@ -286,295 +277,238 @@ void Scan::run() {
   }
   ready.detected = std::move(detected);
   if (data_dir_) ready.data_dir = vo::base::display(*data_dir_);
-  if (!send(std::move(ready))) return;
+  return send(std::move(ready));
+}
 
-  // 2. Roots.
-  const Roots roots = scan_roots(config_);
-  auto under_roots = [&](const fs::path& p) {
-    for (const auto& r : roots.folders)
-      if (vo::base::is_within(p, r)) return true;
-    return false;
-  };
-
-  // The folder walk needs nothing of the cache: it runs beside the cache's load and the
-  // faces of step 4, and the file loop waits for it. A scan that stops early stops it too.
-  const auto walk_start = Clock::now();
-  auto out_of_time = [walk_start] { return Clock::now() - walk_start >= kScanTimeLimit; };
-  vo::fontindex::FolderWalk w;
-  w.max_folders = kMaxFoldersRead;
-  w.max_depth = kMaxFolderDepth;
-  w.max_entries = kMaxEntriesExamined;
-  w.max_files = kMaxFontFiles;
-  w.max_path_memory = kMaxPathMemory;
-  w.skipped = roots.rejected;
-  std::jthread walker;
+// 2. The roots and the folder walk. The walk needs nothing of the cache: it runs beside the
+// cache's load and the first list, and the file loop waits for it. A scan that stops early
+// stops it too.
+void Scan::start_walk() {
+  roots_ = scan_roots(config_);
+  walk_start_ = Clock::now();
+  walk_.max_folders = kMaxFoldersRead;
+  walk_.max_depth = kMaxFolderDepth;
+  walk_.max_entries = kMaxEntriesExamined;
+  walk_.max_files = kMaxFontFiles;
+  walk_.max_path_memory = kMaxPathMemory;
+  walk_.skipped = roots_.rejected;
   try {
-    walker = std::jthread([&](std::stop_token stop) {
+    walker_ = std::jthread([this](std::stop_token stop) {
       vo::base::advise_thread_heap();
-      w.out_of_time = [&out_of_time, stop] { return stop.stop_requested() || out_of_time(); };
-      vo::fontindex::walk_font_folders(roots.folders, w);
+      walk_.out_of_time = [this, stop] { return stop.stop_requested() || out_of_time(); };
+      vo::fontindex::walk_font_folders(roots_.folders, walk_);
     });
   } catch (const std::system_error&) {
-    // Without a thread the walk runs in its place below.
+    // Without a thread the walk runs in its place, in end_walk.
   }
+}
 
-  // 3. Cache.
-  CacheFiles old;
-  std::optional<std::string> cache_warning;
-  bool cache_file_missing = false;
-  if (data_dir_) {
-    cache_file_missing = !fs::exists(fs::symlink_status(*data_dir_ / vo::fontcache::kCacheFileName));
-    CacheLoad load = vo::fontcache::load_cache(*data_dir_, vo::fontcache::CopyFaces::Later);
-    old = std::move(load.files);
-    cache_warning = std::move(load.warning);
-  }
-
-  // 4. Faces of unchanged cached files, at once.
-  bool faces_sent = false;
-  // The cached faces are moved into the list sent, not copied; `lent` says where each came
-  // from, so that they can be put back if the cache is written or the final list differs.
-  FaceList cached_faces;
-  std::vector<FaceRecord*> lent;
-  std::vector<const FaceRecord*> lent_files;  // the faces of each file they came from, in path order
-  // Stamps read here serve the file loop too: a file is looked at once per scan. One place for
-  // each entry of the old cache, in its order.
-  std::vector<std::optional<StampRead>> stamps_read(old.size());
-  {
-    std::vector<CachedFile*> unchanged;  // in path order, as the cache is
-    SkippedFiles skipped;
-    std::vector<std::pair<const fs::path*, CachedFile*>> cached;
-    std::vector<std::size_t> place;  // each one's place in the old cache
-    cached.reserve(old.size());
-    place.reserve(old.size());
-    std::size_t k = 0;
-    for (auto& [path, entry] : old) {
-      if (under_roots(path)) {
-        cached.emplace_back(&path, &entry);
-        place.push_back(k);
-      }
-      ++k;
-    }
-    vo::base::in_parts(cached.size(), [&](std::size_t begin, std::size_t end) {
-      vo::fontcache::StampReader stamps;
-      for (std::size_t i = begin; i < end; ++i) stamps_read[place[i]] = stamps.read(*cached[i].first);
-    });
-    for (std::size_t i = 0; i < cached.size(); ++i) {
-      const auto& [path, entry] = cached[i];
-      const StampRead& stamp = *stamps_read[place[i]];
-      if (!stamp || *stamp != entry->stamp) continue;
-      if (entry->face_count() == 0)
-        skipped.files.push_back({reason_for(*entry, limits.max_file_bytes), *path, entry->stamp.size});
-      else
-        unchanged.push_back(entry);
-    }
-    const std::uint64_t count = roots.rejected + skipped.files.size();
-    if (!send(std::move(skipped))) return;
-    // A copy of another file that the load left unmade stays so while an unchanged file before
-    // it is its model: the model's faces stand for its own, which the list never shows (first
-    // path wins). Any other is made now, while every model's faces are in place.
-    {
-      std::unordered_set<const FaceRecord*> models;  // faces of the unchanged files so far
-      std::unordered_set<const CachedFile*> left_unmade;
-      for (const CachedFile* entry : unchanged) {
-        if (!entry->unmade)
-          models.insert(entry->faces.data());
-        else if (models.contains(entry->unmade->model))
-          left_unmade.insert(entry);
-      }
-      for (auto& [path, entry] : old)
-        if (entry.unmade && !left_unmade.contains(&entry)) vo::fontcache::make_faces(entry);
-    }
-    if (!unchanged.empty()) {
-      lent = first_faces<CachedFile, FaceRecord>(unchanged);
-      for (const CachedFile* entry : unchanged)
-        if (!entry->unmade) lent_files.push_back(entry->faces.data());
-      std::vector<FaceRecord> faces;
-      faces.reserve(lent.size());
-      for (FaceRecord* face : lent) faces.push_back(std::move(*face));
-      cached_faces = std::move(faces);
-      if (!send(Faces{cached_faces, cache_warning, count})) return;
-      // The library now holds every unchanged face: a list of the first parsed files would
-      // shrink it until the final list arrives.
-      faces_sent = true;
-    }
-  }
-
-  // 5. Start of the scan.
-  if (!send_progress(0, 0, roots.rejected)) return;
-
-  // 6. Walk.
-  if (walker.joinable()) {
-    walker.join();
+void Scan::end_walk() {
+  if (walker_.joinable()) {
+    walker_.join();
   } else {
-    w.out_of_time = out_of_time;
-    vo::fontindex::walk_font_folders(roots.folders, w);
+    walk_.out_of_time = [this] { return out_of_time(); };
+    vo::fontindex::walk_font_folders(roots_.folders, walk_);
   }
+}
 
-  // 7. Files.
-  const std::uint64_t total = w.files.size();
-  CacheFiles fresh;
-  CacheFiles uncached;  // kept in the library, left out of the cache file
-  std::size_t visited = 0;  // old entries met again, each once
-  bool changed = cache_file_missing || cache_warning.has_value();
-  bool loop_progress_sent = false;
-  std::vector<CachedFile> dropped;  // entries past the limits, kept while `lent` points into them
-  std::uint64_t new_faces = 0;
-  std::uint64_t cache_bytes = 1'024;
-  std::uint64_t cache_nodes = vo::fontcache::kCacheFrameNodes;
-  std::uint64_t cache_names = 0;
-  std::uint64_t done = 0;
-  std::vector<fs::path> files = std::move(w.files);
-  // The files and the old cache are both in path order: one walk pairs them.
-  std::vector<CacheFiles::iterator> cached(files.size(), old.end());
-  std::vector<std::optional<Stamp>> cached_stamps;
-  std::vector<std::optional<StampRead>> known_stamps;
-  cached_stamps.reserve(files.size());
-  known_stamps.reserve(files.size());
-  auto next_old = old.begin();
+// 3. The old cache; a copy it leaves unmade is made later, if needed at all.
+void Scan::load_old_cache() {
+  if (!data_dir_) return;
+  const bool missing = !fs::exists(fs::symlink_status(*data_dir_ / vo::fontcache::kCacheFileName));
+  CacheLoad load = vo::fontcache::load_cache(*data_dir_, vo::fontcache::CopyFaces::Later);
+  old_ = std::move(load.files);
+  cache_warning_ = std::move(load.warning);
+  changed_ = missing || cache_warning_.has_value();
+}
+
+// 4. The skipped files and the faces of unchanged cached files, at once.
+bool Scan::send_unchanged_faces() {
+  stamps_read_.resize(old_.size());
+  std::vector<std::pair<const fs::path*, CachedFile*>> cached;
+  std::vector<std::size_t> place;  // each one's place in the old cache
+  cached.reserve(old_.size());
+  place.reserve(old_.size());
+  std::size_t k = 0;
+  for (auto& [path, entry] : old_) {
+    if (under_roots(path)) {
+      cached.emplace_back(&path, &entry);
+      place.push_back(k);
+    }
+    ++k;
+  }
+  vo::base::in_parts(cached.size(), [&](std::size_t begin, std::size_t end) {
+    vo::fontcache::StampReader stamps;
+    for (std::size_t i = begin; i < end; ++i) stamps_read_[place[i]] = stamps.read(*cached[i].first);
+  });
+  std::vector<CachedFile*> unchanged;  // in path order, as the cache is
+  SkippedFiles skipped;
+  for (std::size_t i = 0; i < cached.size(); ++i) {
+    const auto& [path, entry] = cached[i];
+    const StampRead& stamp = *stamps_read_[place[i]];
+    if (!stamp || *stamp != entry->stamp) continue;
+    if (entry->face_count() == 0)
+      skipped.files.push_back({reason_for(*entry, limits_.max_file_bytes), *path, entry->stamp.size});
+    else
+      unchanged.push_back(entry);
+  }
+  const std::uint64_t count = roots_.rejected + skipped.files.size();
+  if (!send(std::move(skipped))) return false;
+  vo::fontcache::make_needed_copies(old_, unchanged);
+  if (unchanged.empty()) return true;
+  cached_faces_ = lent_.lend(unchanged);
+  if (!send(Faces{cached_faces_, cache_warning_, count})) return false;
+  // The library now holds every unchanged face: a list of the first parsed files would shrink
+  // it until the final list arrives.
+  faces_sent_ = true;
+  return true;
+}
+
+// 5. Each file found with its old entry: both are in path order, so one walk pairs them.
+void Scan::pair_with_cache() {
+  files_ = std::move(walk_.files);
+  cached_.assign(files_.size(), old_.end());
+  cached_stamps_.reserve(files_.size());
+  known_stamps_.reserve(files_.size());
+  auto next_old = old_.begin();
   std::size_t next_place = 0;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const fs::path& path = files[i];
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const fs::path& path = files_[i];
     int order = -1;
-    while (next_old != old.end() && (order = vo::base::compare_paths(next_old->first, path)) < 0) {
+    while (next_old != old_.end() && (order = vo::base::compare_paths(next_old->first, path)) < 0) {
       ++next_old;
       ++next_place;
     }
     std::optional<StampRead> known;
-    if (next_old != old.end() && order == 0) {
-      cached[i] = next_old;
+    if (next_old != old_.end() && order == 0) {
+      cached_[i] = next_old;
       // A stamp read under the same spelling of the path is this file's.
-      if (next_old->first.native() == path.native()) known = std::move(stamps_read[next_place]);
+      if (next_old->first.native() == path.native()) known = std::move(stamps_read_[next_place]);
     }
-    auto it = cached[i];
-    cached_stamps.push_back(it != old.end() ? std::optional<Stamp>(it->second.stamp) : std::nullopt);
-    known_stamps.push_back(std::move(known));
+    const auto it = cached_[i];
+    cached_stamps_.push_back(it != old_.end() ? std::optional<Stamp>(it->second.stamp) : std::nullopt);
+    known_stamps_.push_back(std::move(known));
   }
-  ParsePool pool(files, std::move(cached_stamps), std::move(known_stamps), limits, config_.parse_threads);
-  for (fs::path& path : files) {
+}
+
+// 6. The files in path order: each one's old entry if it still holds, else a new one.
+bool Scan::take_files() {
+  const std::uint64_t total = files_.size();
+  pool_.emplace(files_, std::move(cached_stamps_), std::move(known_stamps_), limits_, config_.parse_threads);
+  for (fs::path& path : files_) {
     if (out_of_time()) {
-      w.skipped += total - done;
-      w.limit = true;
+      walk_.skipped += total - done_;
+      walk_.limit = true;
       break;
     }
-    FileResult result = pool.take(done);
-    ++done;
-    std::optional<CachedFile> entry;
-    bool parsed = false;
-    if (!result.stamp) {
-      ++w.skipped;
-    } else if (auto it = cached[done - 1]; !result.parsed) {
-      ++visited;
-      entry = std::move(it->second);  // the old entry is not looked at again
-    } else {
-      if (it != old.end()) {
-        ++visited;
-        changed = true;  // its cached entry is out of date whatever happens to the new one
-      }
-      parsed = true;
-      entry = std::move(result.parsed);
-    }
-
-    if (entry) {
-      const std::uint64_t cost = entry->encoded_size + 6 * path.native().size() + 16;
-      const std::uint64_t node_cost = entry->nodes + vo::fontcache::kCacheNodesPerFile;
-      if (new_faces + entry->face_count() > vo::fontcache::kCacheFaceLimit ||
-          cache_bytes + cost > vo::fontcache::kCacheFileBytes) {
-        changed = changed || parsed;
-        ++w.skipped;
-        w.limit = true;
-        dropped.push_back(std::move(*entry));
-      } else if (cache_nodes + node_cost > config_.cache_node_budget ||
-                 cache_names + entry->name_bytes > vo::fontcache::kCacheTotalNameBytes) {
-        // Past the node count the next load accepts, an entry is kept in the library but not
-        // written: a cache that is refused at every start would help nobody, and the file is
-        // simply parsed again next time. Such a parse leaves the cache file as it was.
-        if (entry->face_count() == 0) ++w.skipped;
-        new_faces += entry->face_count();
-        uncached.emplace_hint(uncached.end(), std::move(path), std::move(*entry));  // in path order
-      } else {
-        changed = changed || parsed;
-        if (entry->face_count() == 0) ++w.skipped;
-        new_faces += entry->face_count();
-        cache_bytes += cost;
-        cache_nodes += node_cost;
-        cache_names += entry->name_bytes;
-        fresh.emplace_hint(fresh.end(), std::move(path), std::move(*entry));
-      }
-    }
-
-    const bool due = done % 32 == 0 || Clock::now() - last_progress_ >= std::chrono::milliseconds(100) ||
-                     (!loop_progress_sent && new_faces > 15);
-    if (due) {
-      if (!faces_sent && (!fresh.empty() || !uncached.empty())) {
-        const auto all = merged(fresh, uncached);
-        if (!send(Faces{faces_of(std::vector<const CachedFile*>(all.begin(), all.end())), std::nullopt,
-                        w.skipped}))
-          return;
-        faces_sent = true;
-      }
-      if (!send_progress(done, total, w.skipped)) return;
-      loop_progress_sent = true;
-    }
+    FileResult result = pool_->take(done_);
+    take_file(path, std::move(result), cached_[done_]);
+    ++done_;
+    if (!report_progress()) return false;
   }
+  return true;
+}
 
-  // 8. End of the walk.
-  if (!send_progress(total, total, w.skipped)) return;
-  std::optional<std::string> limit_warning;
-  if (w.limit) limit_warning = kLimitWarning;
-  if (visited != old.size()) changed = true;
+void Scan::take_file(fs::path& path, FileResult result, CacheFiles::iterator cached) {
+  if (!result.stamp) {
+    ++walk_.skipped;
+  } else if (!result.parsed) {
+    ++visited_;
+    keep(path, std::move(cached->second), false);  // the old entry is not looked at again
+  } else {
+    if (cached != old_.end()) {
+      ++visited_;
+      changed_ = true;  // its cached entry is out of date whatever happens to the new one
+    }
+    keep(path, std::move(*result.parsed), true);
+  }
+}
+
+// Into the new cache, the library only, or nowhere, as the cache's budget allows.
+void Scan::keep(fs::path& path, CachedFile entry, bool parsed) {
+  using Room = vo::fontcache::CacheBudget::Room;
+  const Room room = budget_.charge(path, entry);
+  if (room != Room::Unwritten) changed_ = changed_ || parsed;  // a parse left unwritten leaves the file as it was
+  if (room == Room::None) {
+    ++walk_.skipped;
+    walk_.limit = true;
+    dropped_.push_back(std::move(entry));
+    return;
+  }
+  if (entry.face_count() == 0) ++walk_.skipped;
+  CacheFiles& into = room == Room::Written ? fresh_ : uncached_;
+  into.emplace_hint(into.end(), std::move(path), std::move(entry));  // in path order
+}
+
+// Progress now and then; before the first, the faces parsed so far when none were sent yet.
+bool Scan::report_progress() {
+  const bool due = done_ % 32 == 0 || Clock::now() - last_progress_ >= std::chrono::milliseconds(100) ||
+                   (!loop_progress_sent_ && budget_.faces() > 15);
+  if (!due) return true;
+  if (!faces_sent_ && (!fresh_.empty() || !uncached_.empty())) {
+    const auto all = merged(fresh_, uncached_);
+    if (!send(Faces{faces_of(std::vector<const CachedFile*>(all.begin(), all.end())), std::nullopt, walk_.skipped}))
+      return false;
+    faces_sent_ = true;
+  }
+  if (!send_progress(done_, files_.size(), walk_.skipped)) return false;
+  loop_progress_sent_ = true;
+  return true;
+}
+
+// 7. The end of the walk, the final list, the new cache and the last events.
+void Scan::finish() {
+  const std::uint64_t total = files_.size();
+  if (!send_progress(total, total, walk_.skipped)) return;
+  if (visited_ != old_.size()) changed_ = true;
 
   // The final list is the cached one when it is made of the very same files, in the same
-  // order (a file's records never move: entries are moved whole; a copy still unmade follows
-  // its model, whose faces stand for its own); otherwise, as before writing the cache, the lent
-  // faces go back to their entries and the copies are made from them.
-  const auto library = merged(fresh, uncached);
-  bool same_faces = !cached_faces.empty();
-  std::size_t same_files = 0;
-  for (const CachedFile* entry : library) {
-    if (!same_faces) break;
-    if (entry->faces.empty()) continue;
-    same_faces = same_files < lent_files.size() && entry->faces.data() == lent_files[same_files];
-    ++same_files;
-  }
-  same_faces = same_faces && same_files == lent_files.size();
-  if (changed || !same_faces) {
-    vo::base::in_parts(lent.size(), [&](std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i) *lent[i] = cached_faces[i];
-    });
-    for (auto* group : {&fresh, &uncached})
+  // order; otherwise, as before writing the cache, the lent faces go back to their entries and
+  // the copies are made from them.
+  const auto library = merged(fresh_, uncached_);
+  const bool same_faces = lent_.same_files(library);
+  if (changed_ || !same_faces) {
+    lent_.give_back(cached_faces_.view());
+    for (auto* group : {&fresh_, &uncached_})
       for (auto& [path, entry] : *group) vo::fontcache::make_faces(entry);
   }
   std::vector<FaceRecord*> picked;
-  if (!same_faces) picked = first_faces<CachedFile, FaceRecord>(library);
+  if (!same_faces) picked = vo::fontcache::first_faces<CachedFile, FaceRecord>(library);
 
-  // 9. Save.
+  std::optional<std::string> limit_warning;
+  if (walk_.limit) limit_warning = kLimitWarning;
   std::optional<std::string> save_warning;
-  if (changed && data_dir_) save_warning = vo::fontcache::save_cache(*data_dir_, fresh);
-
-  // 10. Finish.
+  if (changed_ && data_dir_) save_warning = vo::fontcache::save_cache(*data_dir_, fresh_);
   std::optional<std::string> warning;
-  for (const auto* part : {&cache_warning, &limit_warning, &save_warning}) {
+  for (const auto* part : {&cache_warning_, &limit_warning, &save_warning}) {
     if (!*part) continue;
     warning = warning ? *warning + "\n" + **part : **part;
   }
+  if (!send_last(std::move(picked), same_faces, std::move(warning))) return;
+  vo::base::free_at_exit(std::move(fresh_));
+  vo::base::free_at_exit(std::move(uncached_));
+  vo::base::free_at_exit(std::move(old_));
+  vo::base::free_at_exit(std::move(dropped_));
+}
+
+// The files that gave no face, then the final list; the channel is closed after it.
+bool Scan::send_last(std::vector<FaceRecord*> picked, bool same_faces, std::optional<std::string> warning) {
   SkippedFiles skipped;
-  for (const auto* group : {&fresh, &uncached})
+  for (const auto* group : {&fresh_, &uncached_})
     for (const auto& [path, entry] : *group)
       if (entry.face_count() == 0)
-        skipped.files.push_back({reason_for(entry, limits.max_file_bytes), path, entry.stamp.size});
+        skipped.files.push_back({reason_for(entry, limits_.max_file_bytes), path, entry.stamp.size});
   std::sort(skipped.files.begin(), skipped.files.end(), [](const SkippedFile& a, const SkippedFile& b) {
     return vo::base::compare_paths(a.path, b.path) < 0;
   });
-  if (!send(std::move(skipped))) return;
+  if (!send(std::move(skipped))) return false;
   // The worker lets go of the list it sends: its receiver may then take the records over.
-  send(Faces{same_faces ? std::move(cached_faces) : FaceList(take_faces(picked)), std::move(warning), w.skipped});
-  cached_faces = FaceList();
+  send(Faces{same_faces ? std::move(cached_faces_) : FaceList(take_faces(picked)), std::move(warning),
+             walk_.skipped});
+  cached_faces_ = FaceList();
   // Close the channel before the entries are freed: the receiver need not wait for that.
   { auto closed = std::move(events_); }
-  vo::base::free_at_exit(std::move(fresh));
-  vo::base::free_at_exit(std::move(uncached));
-  vo::base::free_at_exit(std::move(old));
-  vo::base::free_at_exit(std::move(dropped));
+  return true;
 }
 
 }  // namespace
