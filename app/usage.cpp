@@ -38,6 +38,8 @@ constexpr std::array kEnv = {
     EnvDoc{"VOFONT_DATA_DIR", "user data folder (default $XDG_DATA_HOME/Volmek/VoFont,\n"
                               "or ~/.local/share/Volmek/VoFont)"},
     EnvDoc{"VOFONT_TRACE_STARTUP", "'1' writes start-up diagnostics to standard error"},
+    EnvDoc{"VOFONT_TRACE", "components whose decisions are written to standard error, one\n"
+                           "line each, separated by ',': cache, scan, parse, preview, or all"},
     EnvDoc{"VOFONT_SCREENSHOT_DIR", "capture ten reference scenes as PNG files into this folder,\n"
                                     "then close the window (window 1646x1067)"},
     EnvDoc{"VOFONT_CAPTURE_IMAGES", "'0' visits the scenes without writing images"},

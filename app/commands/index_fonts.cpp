@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vo/base/ordered_pool.h"
+#include "vo/base/trace.h"
 #include "vo/fontindex/parser.h"
 #include "vo/fontindex/index.h"
 #include "vo/fontcache/record_wire.h"
@@ -50,6 +51,7 @@ FileResult index_file(const fs::path& path) {
   FileResult r;
   auto faces = fi::parse_font_file(path);
   auto skip = [&](const std::string& reason) {
+    vo::base::trace::emit(vo::base::trace::Component::Parse, [&] { return "refused " + path.string() + ": " + reason; });
     Json s;
     s["path"] = path.string();
     s["reason"] = reason;

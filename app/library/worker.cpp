@@ -17,6 +17,7 @@
 #include "vo/base/heap.h"
 #include "vo/base/ordered_pool.h"
 #include "vo/base/path.h"
+#include "vo/base/trace.h"
 #include "vo/base/utf8.h"
 #include "vo/fontcache/budget.h"
 #include "vo/fontcache/lent_faces.h"
@@ -35,6 +36,7 @@ using vo::fontindex::FaceId;
 using vo::fontindex::FaceRecord;
 using vo::fontindex::Grade;
 using Clock = std::chrono::steady_clock;
+using vo::base::trace::Component;
 
 namespace {
 
@@ -90,18 +92,22 @@ std::vector<CachedFile*> merged(CacheFiles& a, CacheFiles& b) {
 CachedFile parse_entry(const fs::path& path, const Stamp& stamp, const vo::fontindex::Limits& limits) {
   CachedFile entry;
   entry.stamp = stamp;
-  if (stamp.size <= limits.max_file_bytes) {
-    auto bytes = vo::fontindex::read_bounded(path, limits);
-    if (bytes) {
-      auto faces = vo::fontindex::parse_font(*bytes, path, limits);
-      auto again = vo::fontcache::read_stamp(path);
-      if (faces && again && *again == stamp) {
-        // On failure the records keep their cut lists.
-        (void)vo::fontindex::coverage::complete_missing(*bytes, *faces, limits);
-        entry.partial_missing = partial_missing_of(*faces);
-        entry.faces = std::move(*faces);
-      }
-    }
+  auto refused = [&](const std::string& why) {
+    vo::base::trace::emit(Component::Parse, [&] { return "refused " + path.string() + ": " + why; });
+  };
+  if (stamp.size > limits.max_file_bytes) {
+    refused("larger than " + std::to_string(limits.max_file_bytes) + " bytes");
+  } else if (auto bytes = vo::fontindex::read_bounded(path, limits); !bytes) {
+    refused(bytes.error().message());
+  } else if (auto faces = vo::fontindex::parse_font(*bytes, path, limits); !faces) {
+    refused(faces.error().message());
+  } else if (auto again = vo::fontcache::read_stamp(path); !again || *again != stamp) {
+    refused("changed while it was read");
+  } else {
+    // On failure the records keep their cut lists.
+    (void)vo::fontindex::coverage::complete_missing(*bytes, *faces, limits);
+    entry.partial_missing = partial_missing_of(*faces);
+    entry.faces = std::move(*faces);
   }
   if (!vo::fontcache::measure_entry(entry)) entry.encoded_size = vo::fontcache::kCacheEntryBytes;
   return entry;
@@ -397,6 +403,9 @@ bool Scan::take_files() {
   pool_.emplace(files_, std::move(cached_stamps_), std::move(known_stamps_), limits_, config_.parse_threads);
   for (fs::path& path : files_) {
     if (out_of_time()) {
+      vo::base::trace::emit(Component::Scan, [&] {
+        return "out of time after " + std::to_string(done_) + " of " + std::to_string(total) + " files";
+      });
       walk_.skipped += total - done_;
       walk_.limit = true;
       break;
@@ -430,11 +439,14 @@ void Scan::keep(fs::path& path, CachedFile entry, bool parsed) {
   const Room room = budget_.charge(path, entry);
   if (room != Room::Unwritten) changed_ = changed_ || parsed;  // a parse left unwritten leaves the file as it was
   if (room == Room::None) {
+    vo::base::trace::emit(Component::Scan, [&] { return "past the cache's face or byte limit, left out: " + path.string(); });
     ++walk_.skipped;
     walk_.limit = true;
     dropped_.push_back(std::move(entry));
     return;
   }
+  if (room == Room::Unwritten)
+    vo::base::trace::emit(Component::Scan, [&] { return "past what the cache's next load accepts, not written: " + path.string(); });
   if (entry.face_count() == 0) ++walk_.skipped;
   CacheFiles& into = room == Room::Written ? fresh_ : uncached_;
   into.emplace_hint(into.end(), std::move(path), std::move(entry));  // in path order
@@ -472,6 +484,11 @@ void Scan::finish() {
     for (auto* group : {&fresh_, &uncached_})
       for (auto& [path, entry] : *group) vo::fontcache::make_faces(entry);
   }
+  vo::base::trace::emit(Component::Scan, [&] {
+    return std::to_string(total) + " files, " + std::to_string(visited_) + " of " + std::to_string(old_.size()) +
+           " cached entries met again; the final list is " + (same_faces ? "the cached one again" : "new") +
+           "; the cache file is " + (changed_ && data_dir_ ? "rewritten" : "left as it was");
+  });
   std::vector<FaceRecord*> picked;
   if (!same_faces) picked = vo::fontcache::first_faces<CachedFile, FaceRecord>(library);
 

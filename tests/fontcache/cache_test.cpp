@@ -7,11 +7,13 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "vo/fontcache/cache_reader.h"
 #include "vo/fontcache/cache.h"
+#include "vo/base/trace.h"
 #include "vo/base/utf8.h"
 
 namespace fs = std::filesystem;
@@ -384,6 +386,42 @@ TEST_F(CacheDir, SaveWarningsLeaveOldFile) {
   EXPECT_EQ(vo::fontcache::save_cache(other, sample_files()), "Cannot save the font cache: Is a directory");
   EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1)
       << "no temporary left behind";
+}
+
+// A cache changed by one byte in the middle of an entry: the warm load's one-pass reader
+// declines there and, traced, says at which byte and what it expected; the general load then
+// names the problem, and that warning is traced too. The file as written loads without a line.
+TEST_F(CacheDir, TracedDeclineOfTheOnePassReader) {
+  std::vector<std::string> lines;
+  vo::base::trace::set("cache");
+  vo::base::trace::redirect([&](std::string_view l) { lines.emplace_back(l); });
+  struct Restore {
+    ~Restore() {
+      vo::base::trace::redirect({});
+      vo::base::trace::set("");
+    }
+  } restore;
+
+  std::string text = vo::fontcache::encode_cache(sample_files()).value();
+  write(text);
+  EXPECT_EQ(vo::fontcache::load_cache(dir_).files.size(), 3u);
+  EXPECT_TRUE(lines.empty()) << lines.front();
+
+  // The first key's colon past the middle of the second entry.
+  const std::size_t begin = text.find("\"/fonts/b.ttc\":");
+  const std::size_t end = text.find("\"/fonts/bad.ttf\":");
+  ASSERT_LT(begin, end);
+  const std::size_t at = text.find("\":", (begin + end) / 2) + 1;
+  ASSERT_LT(at, end);
+  text[at] = ';';
+  write(text);
+  const auto load = vo::fontcache::load_cache(dir_, vo::fontcache::CopyFaces::Later);
+  EXPECT_TRUE(load.files.empty());
+  ASSERT_TRUE(load.warning);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "cache: the one-pass reader declined at byte " + std::to_string(at) + " of " +
+                           std::to_string(text.size()) + ", expecting ':'; the general load reads the text",
+                       "cache: warning: " + *load.warning}));
 }
 
 TEST_F(CacheDir, StampOfRegularFilesOnly) {

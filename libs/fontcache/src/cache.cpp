@@ -21,6 +21,7 @@
 #include "vo/base/json.h"
 #include "vo/base/parts.h"
 #include "vo/base/path.h"
+#include "vo/base/trace.h"
 #include "vo/base/utf8.h"
 #include "vo/fontindex/limits.h"
 #include "vo/fontcache/record_wire.h"
@@ -402,8 +403,11 @@ CacheLoad load_general(std::string_view text) {
     auto policy = doc.find("policy");
     if (schema != doc.end() && policy != doc.end() && schema->is_number_unsigned() &&
         schema->get<std::uint64_t>() == kCacheSchema && policy->is_string() &&
-        policy->get_ref<const std::string&>() != cache_policy())
+        policy->get_ref<const std::string&>() != cache_policy()) {
+      vo::base::trace::emit(vo::base::trace::Component::Cache,
+                            [] { return std::string("the cache was written under another parser policy; rebuilding it"); });
       return {};
+    }
   }
 
   Decoded decoded;
@@ -422,7 +426,19 @@ CacheLoad load_general(std::string_view text) {
 
 }  // namespace
 
-CacheLoad load_cache_text(std::string_view text, CopyFaces copies) {
+namespace {
+
+// Every warning of a load or a save, as it is given.
+std::optional<std::string> traced(std::optional<std::string> warning) {
+  if (warning) vo::base::trace::emit(vo::base::trace::Component::Cache, [&] { return "warning: " + *warning; });
+  return warning;
+}
+CacheLoad traced(CacheLoad load) {
+  load.warning = traced(std::move(load.warning));
+  return load;
+}
+
+CacheLoad load_text(std::string_view text, CopyFaces copies) {
   // A cache as this build writes it is read in one pass, straight into records, counting its
   // nodes as it goes; anything else takes the general route.
   if (auto files = read_written_cache(text, cache_policy(), 0, kCacheNodeLimit, copies))
@@ -430,7 +446,7 @@ CacheLoad load_cache_text(std::string_view text, CopyFaces copies) {
   return load_general(text);
 }
 
-CacheLoad load_cache(const fs::path& dir, CopyFaces copies) {
+CacheLoad load_file(const fs::path& dir, CopyFaces copies) {
   auto unreadable = [](const std::string& why) {
     return fail("The font cache could not be read; rebuilding it: " + why);
   };
@@ -448,6 +464,12 @@ CacheLoad load_cache(const fs::path& dir, CopyFaces copies) {
   if (!vo::base::is_valid_utf8(text)) return unreadable(vo::base::kNotUtf8);
   return load_general(text);
 }
+
+}  // namespace
+
+CacheLoad load_cache_text(std::string_view text, CopyFaces copies) { return traced(load_text(text, copies)); }
+
+CacheLoad load_cache(const fs::path& dir, CopyFaces copies) { return traced(load_file(dir, copies)); }
 
 namespace {
 
@@ -534,7 +556,9 @@ std::expected<std::string, std::string> encode_cache(const CacheFiles& files) {
   return out;
 }
 
-std::optional<std::string> save_cache(const fs::path& dir, const CacheFiles& files) {
+namespace {
+
+std::optional<std::string> save(const fs::path& dir, const CacheFiles& files) {
   if (auto made = vo::base::create_dir_all(dir); !made)
     return "Cannot create the font-cache directory: " + made.error().message;
   auto text = encode_cache(files);
@@ -544,6 +568,12 @@ std::optional<std::string> save_cache(const fs::path& dir, const CacheFiles& fil
   if (auto written = vo::base::write_atomic(dir / kCacheFileName, *text); !written)
     return "Cannot save the font cache: " + written.error().message;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> save_cache(const fs::path& dir, const CacheFiles& files) {
+  return traced(save(dir, files));
 }
 
 }  // namespace vo::fontcache

@@ -10,12 +10,14 @@
 #include <limits>
 #include <mutex>  // call_once
 #include <span>
+#include <string>
 #include <thread>
 
 #include "file_decode.h"
 #include "record_decode.h"
 #include "vo/base/utf8.h"
 #include "vo/base/parts.h"
+#include "vo/base/trace.h"
 #include "vo/fontindex/coverage.h"
 #include "vo/fonts/styles.h"
 
@@ -25,8 +27,11 @@ namespace {
 using namespace vo::fontindex;
 
 // Thrown at the first byte that strays from the written layout; the caller then falls back.
-struct Decline {};
-[[noreturn]] void decline() { throw Decline{}; }
+struct Decline {
+  std::string expected;
+  const char* at = nullptr;  // where, when known; else where the reader stands
+};
+[[noreturn]] void decline(std::string expected, const char* at = nullptr) { throw Decline{std::move(expected), at}; }
 
 // A number token, typed as the general JSON reader types it.
 struct Number {
@@ -55,7 +60,7 @@ class Reader {
   }
   void punct(char c) {
     ws();
-    if (p_ == end_ || *p_ != c) decline();
+    if (p_ == end_ || *p_ != c) decline(std::string("'") + c + "'", p_);
     ++p_;
     if (c == '[' || c == '{' || c == ',') ++nodes_;
   }
@@ -66,7 +71,7 @@ class Reader {
   }
   void finish() {
     ws();
-    if (p_ != end_) decline();
+    if (p_ != end_) decline("the end of the text", p_);
   }
 
   // `"name":`, the key written plainly; false (nothing read) for any other key.
@@ -81,7 +86,7 @@ class Reader {
     return true;
   }
   void key(std::string_view name) {
-    if (!key_if(name)) decline();
+    if (!key_if(name)) decline("the key \"" + std::string(name) + "\"", p_);
   }
   // The next member of an object: `,"name":`.
   void next(std::string_view name) {
@@ -92,7 +97,7 @@ class Reader {
   // The next string in place when it holds no escape (most do), else decoded into `scratch`.
   std::string_view view(std::string& scratch) {
     ws();
-    if (p_ == end_ || *p_ != '"') decline();
+    if (p_ == end_ || *p_ != '"') decline("a string", p_);
     const char* const start = p_ + 1;
     const char* q = start;
     unsigned char high = 0;
@@ -107,7 +112,7 @@ class Reader {
       return scratch;
     }
     const std::string_view v(start, static_cast<std::size_t>(q - start));
-    if ((high & 0x80) != 0 && !vo::base::is_valid_utf8(v)) decline();
+    if ((high & 0x80) != 0 && !vo::base::is_valid_utf8(v)) decline("valid UTF-8", start);
     p_ = q + 1;
     ++nodes_;
     return v;
@@ -115,7 +120,7 @@ class Reader {
 
   std::string string() {
     ws();
-    if (p_ == end_ || *p_ != '"') decline();
+    if (p_ == end_ || *p_ != '"') decline("a string", p_);
     ++p_;
     std::string out;
     for (;;) {
@@ -128,12 +133,12 @@ class Reader {
         ++p_;
       }
       if ((high & 0x80) != 0 && !vo::base::is_valid_utf8(std::string_view(run, static_cast<std::size_t>(p_ - run))))
-        decline();
+        decline("valid UTF-8", run);
       out.append(run, p_);
-      if (p_ == end_) decline();
+      if (p_ == end_) decline("a closing quote", p_);
       const char c = *p_++;
       if (c == '"') break;
-      if (c != '\\' || p_ == end_) decline();  // a raw control character, or a cut escape
+      if (c != '\\' || p_ == end_) decline("an escape, not a control character", p_ - 1);  // a raw control character, or a cut escape
       switch (*p_++) {
         case '"': out += '"'; break;
         case '\\': out += '\\'; break;
@@ -144,7 +149,7 @@ class Reader {
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
         case 'u': vo::base::append_utf8(out, escaped()); break;
-        default: decline();
+        default: decline("a JSON escape", p_ - 1);
       }
     }
     ++nodes_;
@@ -160,18 +165,18 @@ class Reader {
     const char* start = p_;
     const bool negative = p_ < end_ && *p_ == '-';
     if (negative) ++p_;
-    if (!digits()) decline();
-    if (start[negative ? 1 : 0] == '0' && p_ - start > (negative ? 2 : 1)) decline();  // leading zero
+    if (!digits()) decline("a number", start);
+    if (start[negative ? 1 : 0] == '0' && p_ - start > (negative ? 2 : 1)) decline("a number without a leading zero", start);  // leading zero
     bool fraction = false;
     if (p_ < end_ && *p_ == '.') {
       ++p_;
-      if (!digits()) decline();
+      if (!digits()) decline("digits after the point", p_);
       fraction = true;
     }
     if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
       ++p_;
       if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-      if (!digits()) decline();
+      if (!digits()) decline("digits of the exponent", p_);
       fraction = true;
     }
     Number n;
@@ -185,7 +190,7 @@ class Reader {
     } else {
       r = std::from_chars(start, p_, n.u);
     }
-    if (r.ec != std::errc{} || r.ptr != p_) decline();  // out of range: leave it to the general reader
+    if (r.ec != std::errc{} || r.ptr != p_) decline("a number in range", start);  // out of range: leave it to the general reader
     return n;
   }
 
@@ -264,11 +269,11 @@ class Reader {
   }
   void literal(std::string_view word) {
     if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
-      decline();
+      decline(std::string(word), p_);
     p_ += word.size();
   }
   char32_t hex4() {
-    if (end_ - p_ < 4) decline();
+    if (end_ - p_ < 4) decline("four hex digits", p_);
     char32_t v = 0;
     for (int k = 0; k < 4; ++k) {
       const char c = *p_++;
@@ -276,19 +281,19 @@ class Reader {
       if (c >= '0' && c <= '9') v |= static_cast<char32_t>(c - '0');
       else if (c >= 'a' && c <= 'f') v |= static_cast<char32_t>(c - 'a' + 10);
       else if (c >= 'A' && c <= 'F') v |= static_cast<char32_t>(c - 'A' + 10);
-      else decline();
+      else decline("a hex digit", p_ - 1);
     }
     return v;
   }
   // After "\u": one code point, a surrogate pair joined; a lone surrogate or NUL declines.
   char32_t escaped() {
     const char32_t hi = hex4();
-    if (hi == 0 || (hi >= 0xDC00 && hi <= 0xDFFF)) decline();
+    if (hi == 0 || (hi >= 0xDC00 && hi <= 0xDFFF)) decline("a code point other than NUL or a low surrogate", p_ - 6);
     if (hi < 0xD800 || hi > 0xDBFF) return hi;
-    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') decline();
+    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') decline("a low surrogate after a high one", p_);
     p_ += 2;
     const char32_t lo = hex4();
-    if (lo < 0xDC00 || lo > 0xDFFF) decline();
+    if (lo < 0xDC00 || lo > 0xDFFF) decline("a low surrogate", p_ - 6);
     return 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00);
   }
 
@@ -306,7 +311,7 @@ T integer(const Number& n) {
   if (n.kind == Number::Kind::Negative && n.i >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
       n.i <= 0)
     return static_cast<T>(n.i);
-  decline();
+  decline("an integer in the field's range");
 }
 template <typename T>
 T integer(Reader& r) {
@@ -316,7 +321,7 @@ T integer(Reader& r) {
 // The cache file's own numbers: unsigned integers only.
 std::uint64_t plain_unsigned(Reader& r, std::uint64_t max) {
   const Number n = r.number();
-  if (n.kind != Number::Kind::Unsigned || n.u > max) decline();
+  if (n.kind != Number::Kind::Unsigned || n.u > max) decline("an unsigned integer");
   return n.u;
 }
 
@@ -326,7 +331,7 @@ float real(Reader& r) {
   if (n.kind == Number::Kind::Unsigned) d = static_cast<double>(n.u);
   if (n.kind == Number::Kind::Negative) d = static_cast<double>(n.i);
   const float f = static_cast<float>(d);
-  if (!std::isfinite(f)) decline();
+  if (!std::isfinite(f)) decline("a finite number");
   return f;
 }
 
@@ -334,7 +339,7 @@ template <typename E>
 E spelling(Reader& r, std::optional<E> (*parse)(std::string_view)) {
   std::string scratch;
   auto v = parse(r.view(scratch));
-  if (!v) decline();
+  if (!v) decline("a known spelling");
   return *v;
 }
 
@@ -377,7 +382,7 @@ class TokenValue {
  public:
   TokenValue(Reader& r, NameBudget& budget) : r_(&r), budget_(&budget) {}
 
-  [[noreturn]] void fail(const std::string&) const { decline(); }
+  [[noreturn]] void fail(const std::string& message) const { decline(message); }
 
   template <typename T>
   T integer() const {
@@ -415,13 +420,13 @@ class TokenValue {
    public:
     Tuple(Reader* r, NameBudget* b, std::size_t min, std::size_t max) : r_(r), b_(b), min_(min), max_(max) {}
     TokenValue next() {
-      if (read_ == max_) decline();
+      if (read_ == max_) decline("no more elements");
       if (read_++ > 0) r_->punct(',');
       return TokenValue(*r_, *b_);
     }
     bool more() const { return read_ < max_ && r_->peek() == ','; }
     void end() const {
-      if (read_ < min_) decline();
+      if (read_ < min_) decline("more elements");
       r_->punct(']');
     }
 
@@ -459,7 +464,7 @@ class TokenValue {
       return v;
     }
     void end() const {
-      if (comma_taken_) decline();
+      if (comma_taken_) decline("a member after the comma");
       r_->punct('}');
     }
 
@@ -507,12 +512,12 @@ class TokenValue {
 
   // The cache's own limits on names, checked at every reference before anything is copied.
   void name_rows(std::size_t rows) const {
-    if (rows > kCacheNameRecordLimit) decline();
+    if (rows > kCacheNameRecordLimit) decline("at most " + std::to_string(kCacheNameRecordLimit) + " name records");
   }
   void name_bytes(std::uint64_t face_total) const {
     if (face_total > kCacheFaceNameBytes ||
         budget_->total.load(std::memory_order_relaxed) + face_total > kCacheTotalNameBytes)
-      decline();
+      decline("names within the decoded-name budget");
   }
   void names_read(std::uint64_t face_total) const {
     budget_->total.fetch_add(face_total, std::memory_order_relaxed);
@@ -580,7 +585,7 @@ class Copies {
     thread_local std::vector<std::string> paths;
     if (!model->usable || !r.copy_of(model->rest, model->paths, model->nodes, paths)) return found;
     // The names count against the budget as if read again.
-    if (budget.total.load(std::memory_order_relaxed) + model->name_bytes > kCacheTotalNameBytes) decline();
+    if (budget.total.load(std::memory_order_relaxed) + model->name_bytes > kCacheTotalNameBytes) decline("names within the decoded-name budget");
     budget.total.fetch_add(model->name_bytes, std::memory_order_relaxed);
     const CachedFile& source = *model->entry.load(std::memory_order_relaxed);
     UnmadeFaces& unmade = entry.unmade.emplace();
@@ -672,7 +677,7 @@ struct NodeBudget {
   std::atomic<std::uint64_t> total{0};
   std::uint64_t limit = 0;
   void add(std::uint64_t n) {
-    if (total.fetch_add(n, std::memory_order_relaxed) + n > limit) decline();
+    if (total.fetch_add(n, std::memory_order_relaxed) + n > limit) decline("at most " + std::to_string(limit) + " JSON nodes");
   }
 };
 
@@ -743,13 +748,13 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
     // Threads pay for themselves on large files only.
     threads = text.size() < 512 * 1024 ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   }
+  Reader r(text);
   try {
-    Reader r(text);
     r.punct('{');
     r.key("schema");
-    if (plain_unsigned(r, UINT64_MAX) != kCacheSchema) decline();
+    if (plain_unsigned(r, UINT64_MAX) != kCacheSchema) decline("schema " + std::to_string(kCacheSchema));
     r.next("policy");
-    if (r.string() != policy) decline();
+    if (r.string() != policy) decline("this build's parser policy");
     r.next("files");
     r.punct('{');
     const std::size_t from = static_cast<std::size_t>(r.position() - text.data());
@@ -771,6 +776,7 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
     read.reserve(parts);
     for (std::size_t k = 0; k < parts; ++k) read.emplace_back(end_of(k) - begin_of(k));
     std::vector<char> ok(parts, 0);
+    std::vector<std::optional<Decline>> why(parts);  // each part's decline, where it stood
     std::atomic<bool> failed{false};
     NameBudget budget;
     Copies copies(text.size(), copy_faces);
@@ -780,11 +786,13 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
     auto part = [&](std::size_t k) {
       const std::size_t begin = begin_of(k);
       const std::size_t end = end_of(k);
+      Reader pr(text.substr(begin, end - begin));
       try {
-        Reader pr(text.substr(begin, end - begin));
         read_entries(pr, budget, nodes, copies, k + 1 == parts, read[k]);
         ok[k] = 1;
-      } catch (const Decline&) {
+      } catch (Decline& d) {
+        if (!d.at) d.at = pr.position();
+        why[k] = std::move(d);
         failed = true;
       }
     };
@@ -795,8 +803,13 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
           for (std::size_t k = next++; k < parts; k = next++) part(k);
         },
         1, threads);
-    if (failed || std::find(ok.begin(), ok.end(), 0) != ok.end()) decline();
-    if (budget.total.load() > kCacheTotalNameBytes) decline();
+    // The first part's reason: a later part may have declined only where a split point fell
+    // inside a value.
+    for (auto& d : why)
+      if (d) throw std::move(*d);
+    if (failed || std::find(ok.begin(), ok.end(), 0) != ok.end()) decline("every part read", text.data() + from);
+    if (budget.total.load() > kCacheTotalNameBytes)
+      decline("names within the decoded-name budget", text.data() + text.size());
 
     CacheFiles files;
     for (auto& entries : read) {
@@ -804,12 +817,18 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
         for (auto& [path, entry] : block) {
           const std::size_t before = files.size();
           files.emplace_hint(files.end(), std::move(path), std::move(entry));
-          if (files.size() == before) decline();  // the same path twice
+          if (files.size() == before)  // the same path twice
+            decline("each path once", text.data() + text.size());
         }
       }
     }
     return files;
-  } catch (const Decline&) {
+  } catch (const Decline& d) {
+    vo::base::trace::emit(vo::base::trace::Component::Cache, [&] {
+      const char* at = d.at ? d.at : r.position();
+      return "the one-pass reader declined at byte " + std::to_string(at - text.data()) + " of " +
+             std::to_string(text.size()) + ", expecting " + d.expected + "; the general load reads the text";
+    });
     return std::nullopt;
   }
 }

@@ -10,6 +10,7 @@
 #include FT_FREETYPE_H
 
 #include "vo/base/file.h"
+#include "vo/base/trace.h"
 #include "vo/data/embedded.h"
 #include "vo/dialogs/add_arabic_font.h"
 #include "vo/fontindex/index.h"
@@ -89,6 +90,10 @@ PreviewFonts::PreviewFonts(gui::Context& ctx, fontindex::Limits limits) {
       pthread_setname_np(pthread_self(), kPreviewThreadName);
       while (auto req = rx.recv()) {
         Loaded out{req->id, read_preview_data_checked(req->path, req->id, req->glyph_page, limits)};
+        if (const auto* f = std::get_if<PreviewFailure>(&out.data))
+          base::trace::emit(base::trace::Component::Preview, [&] {
+            return "refused " + req->path.string() + " face " + std::to_string(req->id.index) + ": " + f->text;
+          });
         if (tx.send(std::move(out))) return;  // the loader is gone
         repainter.request_repaint();
       }
