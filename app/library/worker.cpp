@@ -202,12 +202,14 @@ class Scan {
   void end_walk();
   void load_old_cache();
   bool send_unchanged_faces();
+  std::vector<CachedFile*> unchanged_files(SkippedFiles& skipped);
   void pair_with_cache();
   bool take_files();
   void take_file(fs::path& path, FileResult result, CacheFiles::iterator cached);
   void keep(fs::path& path, CachedFile entry, bool parsed);
   bool report_progress();
   void finish();
+  bool faces_back(const std::vector<CachedFile*>& library);
   bool send_last(std::vector<FaceRecord*> picked, bool same_faces, std::optional<std::string> warning);
 
   bool send(ScanEvent event) {
@@ -330,6 +332,23 @@ void Scan::load_old_cache() {
 
 // 4. The skipped files and the faces of unchanged cached files, at once.
 bool Scan::send_unchanged_faces() {
+  SkippedFiles skipped;
+  const std::vector<CachedFile*> unchanged = unchanged_files(skipped);
+  const std::uint64_t count = roots_.rejected + skipped.files.size();
+  if (!send(std::move(skipped))) return false;
+  vo::fontcache::make_needed_copies(old_, unchanged);
+  if (unchanged.empty()) return true;
+  cached_faces_ = lent_.lend(unchanged);
+  if (!send(Faces{cached_faces_, cache_warning_, count})) return false;
+  // The library now holds every unchanged face: a list of the first parsed files would shrink
+  // it until the final list arrives.
+  faces_sent_ = true;
+  return true;
+}
+
+// The old entries under the roots whose files have not changed, in path order; those without
+// faces go to `skipped`. The stamps read stay for the file loop.
+std::vector<CachedFile*> Scan::unchanged_files(SkippedFiles& skipped) {
   stamps_read_.resize(old_.size());
   std::vector<std::pair<const fs::path*, CachedFile*>> cached;
   std::vector<std::size_t> place;  // each one's place in the old cache
@@ -347,8 +366,7 @@ bool Scan::send_unchanged_faces() {
     vo::fontcache::StampReader stamps;
     for (std::size_t i = begin; i < end; ++i) stamps_read_[place[i]] = stamps.read(*cached[i].first);
   });
-  std::vector<CachedFile*> unchanged;  // in path order, as the cache is
-  SkippedFiles skipped;
+  std::vector<CachedFile*> unchanged;
   for (std::size_t i = 0; i < cached.size(); ++i) {
     const auto& [path, entry] = cached[i];
     const StampRead& stamp = *stamps_read_[place[i]];
@@ -358,16 +376,7 @@ bool Scan::send_unchanged_faces() {
     else
       unchanged.push_back(entry);
   }
-  const std::uint64_t count = roots_.rejected + skipped.files.size();
-  if (!send(std::move(skipped))) return false;
-  vo::fontcache::make_needed_copies(old_, unchanged);
-  if (unchanged.empty()) return true;
-  cached_faces_ = lent_.lend(unchanged);
-  if (!send(Faces{cached_faces_, cache_warning_, count})) return false;
-  // The library now holds every unchanged face: a list of the first parsed files would shrink
-  // it until the final list arrives.
-  faces_sent_ = true;
-  return true;
+  return unchanged;
 }
 
 // 5. Each file found with its old entry: both are in path order, so one walk pairs them.
@@ -473,17 +482,8 @@ void Scan::finish() {
   const std::uint64_t total = files_.size();
   if (!send_progress(total, total, walk_.skipped)) return;
   if (visited_ != old_.size()) changed_ = true;
-
-  // The final list is the cached one when it is made of the very same files, in the same
-  // order; otherwise, as before writing the cache, the lent faces go back to their entries and
-  // the copies are made from them.
   const auto library = merged(fresh_, uncached_);
-  const bool same_faces = lent_.same_files(library);
-  if (changed_ || !same_faces) {
-    lent_.give_back(cached_faces_.view());
-    for (auto* group : {&fresh_, &uncached_})
-      for (auto& [path, entry] : *group) vo::fontcache::make_faces(entry);
-  }
+  const bool same_faces = faces_back(library);
   vo::base::trace::emit(Component::Scan, [&] {
     return std::to_string(total) + " files, " + std::to_string(visited_) + " of " + std::to_string(old_.size()) +
            " cached entries met again; the final list is " + (same_faces ? "the cached one again" : "new") +
@@ -506,6 +506,19 @@ void Scan::finish() {
   vo::base::free_at_exit(std::move(uncached_));
   vo::base::free_at_exit(std::move(old_));
   vo::base::free_at_exit(std::move(dropped_));
+}
+
+// Whether the final list is the cached one: made of the very same files, in the same order.
+// Otherwise, or when the cache is written, the lent faces go back to their entries and the
+// copies are made from them.
+bool Scan::faces_back(const std::vector<CachedFile*>& library) {
+  const bool same_faces = lent_.same_files(library);
+  if (changed_ || !same_faces) {
+    lent_.give_back(cached_faces_.view());
+    for (auto* group : {&fresh_, &uncached_})
+      for (auto& [path, entry] : *group) vo::fontcache::make_faces(entry);
+  }
+  return same_faces;
 }
 
 // The files that gave no face, then the final list; the channel is closed after it.
