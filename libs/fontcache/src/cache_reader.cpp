@@ -31,7 +31,23 @@ struct Decline {
   std::string expected;
   const char* at = nullptr;  // where, when known; else where the reader stands
 };
-[[noreturn]] void decline(std::string expected, const char* at = nullptr) { throw Decline{std::move(expected), at}; }
+// Out of line and cold, so that the readers' hot paths stay small.
+[[noreturn, gnu::cold, gnu::noinline]] void decline(const char* expected, const char* at = nullptr) {
+  throw Decline{expected, at};
+}
+[[noreturn, gnu::cold, gnu::noinline]] void decline_text(const std::string& expected) { throw Decline{expected}; }
+[[noreturn, gnu::cold, gnu::noinline]] void decline_char(char c, const char* at) {
+  throw Decline{std::string("'") + c + "'", at};
+}
+[[noreturn, gnu::cold, gnu::noinline]] void decline_key(std::string_view name, const char* at) {
+  throw Decline{"the key \"" + std::string(name) + "\"", at};
+}
+[[noreturn, gnu::cold, gnu::noinline]] void decline_schema() {
+  throw Decline{"schema " + std::to_string(kCacheSchema)};
+}
+[[noreturn, gnu::cold, gnu::noinline]] void decline_over(std::uint64_t limit, const char* what) {
+  throw Decline{"at most " + std::to_string(limit) + " " + what};
+}
 
 // A number token, typed as the general JSON reader types it.
 struct Number {
@@ -60,7 +76,7 @@ class Reader {
   }
   void punct(char c) {
     ws();
-    if (p_ == end_ || *p_ != c) decline(std::string("'") + c + "'", p_);
+    if (p_ == end_ || *p_ != c) decline_char(c, p_);
     ++p_;
     if (c == '[' || c == '{' || c == ',') ++nodes_;
   }
@@ -86,7 +102,7 @@ class Reader {
     return true;
   }
   void key(std::string_view name) {
-    if (!key_if(name)) decline("the key \"" + std::string(name) + "\"", p_);
+    if (!key_if(name)) decline_key(name, p_);
   }
   // The next member of an object: `,"name":`.
   void next(std::string_view name) {
@@ -269,7 +285,7 @@ class Reader {
   }
   void literal(std::string_view word) {
     if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
-      decline(std::string(word), p_);
+      decline(word.data(), p_);  // one of the literals above
     p_ += word.size();
   }
   char32_t hex4() {
@@ -382,7 +398,7 @@ class TokenValue {
  public:
   TokenValue(Reader& r, NameBudget& budget) : r_(&r), budget_(&budget) {}
 
-  [[noreturn]] void fail(const std::string& message) const { decline(message); }
+  [[noreturn]] void fail(const std::string& message) const { decline_text(message); }
 
   template <typename T>
   T integer() const {
@@ -512,7 +528,7 @@ class TokenValue {
 
   // The cache's own limits on names, checked at every reference before anything is copied.
   void name_rows(std::size_t rows) const {
-    if (rows > kCacheNameRecordLimit) decline("at most " + std::to_string(kCacheNameRecordLimit) + " name records");
+    if (rows > kCacheNameRecordLimit) decline_over(kCacheNameRecordLimit, "name records");
   }
   void name_bytes(std::uint64_t face_total) const {
     if (face_total > kCacheFaceNameBytes ||
@@ -677,7 +693,7 @@ struct NodeBudget {
   std::atomic<std::uint64_t> total{0};
   std::uint64_t limit = 0;
   void add(std::uint64_t n) {
-    if (total.fetch_add(n, std::memory_order_relaxed) + n > limit) decline("at most " + std::to_string(limit) + " JSON nodes");
+    if (total.fetch_add(n, std::memory_order_relaxed) + n > limit) decline_over(limit, "JSON nodes");
   }
 };
 
@@ -752,7 +768,7 @@ std::optional<CacheFiles> read_written_cache(std::string_view text, const std::s
   try {
     r.punct('{');
     r.key("schema");
-    if (plain_unsigned(r, UINT64_MAX) != kCacheSchema) decline("schema " + std::to_string(kCacheSchema));
+    if (plain_unsigned(r, UINT64_MAX) != kCacheSchema) decline_schema();
     r.next("policy");
     if (r.string() != policy) decline("this build's parser policy");
     r.next("files");
