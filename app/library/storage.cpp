@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "vo/base/try.h"
+
 namespace vofont::storage {
 namespace fs = std::filesystem;
 using vo::base::IoError;
@@ -28,7 +30,7 @@ std::expected<Profile, std::string> load_profile(const fs::path& dir,
   if (text.error().kind != IoError::Kind::NotFound)
     return std::unexpected(kPreservedPrefix + text.error().message);
   Profile fresh = Profile::from_detected_with_fallback(detected, "en");
-  if (auto saved = save_profile(dir, fresh); !saved) return std::unexpected(saved.error());
+  VO_TRY(save_profile(dir, fresh));
   return fresh;
 }
 
@@ -47,7 +49,7 @@ std::expected<void, std::string> save_profile(const fs::path& dir, const Profile
   if (stored) damaged = !Profile::from_json(*stored).has_value();
   else damaged = stored.error().kind != IoError::Kind::NotFound;
   if (damaged) {
-    if (auto kept = preserve_profile(path); !kept) return std::unexpected(kept.error());
+    VO_TRY(preserve_profile(path));
   }
   if (auto written = write_atomic(path, *text); !written)
     return std::unexpected("Cannot save your languages: " + written.error().message);

@@ -7,7 +7,7 @@
 
 #include "cmap_builder.h"
 #include "vo/fontindex/coverage.h"
-#include "vo/fontindex/probes.h"
+#include "probes.h"
 #include "vo/langs/catalogue.h"
 
 namespace vo::fontindex {

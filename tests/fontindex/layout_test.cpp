@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "layout_builder.h"
+#include "layout.h"
 #include "real_font_layouts.h"
-#include "vo/fontindex/layout.h"
 #include "vo/fontindex/sfnt.h"
 
 namespace vo::fontindex {

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "sfnt_builder.h"
-#include "vo/fontindex/encoding.h"
-#include "vo/fontindex/langid.h"
-#include "vo/fontindex/names.h"
+#include "encoding.h"
+#include "langid.h"
+#include "names.h"
 
 namespace vo::fontindex {
 namespace {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "sfnt_builder.h"
-#include "vo/fontindex/cff.h"
-#include "vo/fontindex/metrics.h"
+#include "cff.h"
+#include "metrics.h"
 #include "vo/fontindex/parser.h"
-#include "vo/fontindex/variations.h"
+#include "variations.h"
 
 namespace vo::fontindex {
 namespace {

@@ -8,6 +8,7 @@
 #include "record_decode.h"
 #include "record_wire_detail.h"
 #include "vo/base/json.h"
+#include "vo/base/try.h"
 #include "vo/base/utf8.h"
 #include "vo/fontcache/names_wire.h"
 
@@ -176,8 +177,7 @@ Result<std::string> write_record_indented(const FaceRecord& record, int depth) {
 }
 
 Result<Json> record_to_json(const FaceRecord& record) {
-  auto text = write_record(record);
-  if (!text) return std::unexpected(text.error());
+  VO_TRY_LET(text, write_record(record));
   return Json::parse(*text);
 }
 
@@ -192,8 +192,7 @@ Result<Json> parse_json_strict(std::string_view text) {
 }
 
 Result<FaceRecord> read_record(std::string_view text) {
-  auto j = parse_json_strict(text);
-  if (!j) return std::unexpected(j.error());
+  VO_TRY_LET(j, parse_json_strict(text));
   return record_from_json(*j);
 }
 

@@ -1,4 +1,4 @@
-#include "vo/fontindex/cff.h"
+#include "cff.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "vo/fontindex/metrics.h"
-#include "try.h"
+#include "metrics.h"
+#include "vo/base/try.h"
 
 namespace vo::fontindex {
 

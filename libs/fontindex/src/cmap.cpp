@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vo/base/try.h"
+
 namespace vo::fontindex {
 
 namespace {
@@ -157,7 +159,7 @@ Status CharMap::walk(const std::function<Status(char32_t, std::uint32_t)>& f) co
     for (std::uint32_t cp = r.first;; ++cp) {
       std::uint32_t g = glyph_in(r, cp);
       if (g != 0) {
-        if (auto s = f(static_cast<char32_t>(cp), g); !s) return s;
+        VO_TRY(f(static_cast<char32_t>(cp), g));
       }
       if (cp == r.last) break;
     }

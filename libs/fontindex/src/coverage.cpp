@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <bit>
 
-#include "vo/fontindex/probes.h"
+#include "probes.h"
 #include "vo/fontindex/sfnt.h"
 #include "vo/langs/catalogue.h"
-#include "try.h"
+#include "vo/base/try.h"
 
 namespace vo::fontindex {
 
@@ -57,7 +57,7 @@ Status add_format12_ranges(CoverageSet& set, std::span<const std::uint8_t> cmap_
   std::uint64_t reached = 0;  // largest exclusive end so far
   for (std::uint32_t i = 0; i < groups; ++i) {
     if (i % 64 == 0) {
-      if (auto s = budget.check(); !s) return s;
+      VO_TRY(budget.check());
     }
     std::size_t at = 16 + std::size_t{i} * 12;
     std::uint64_t start = *sub.u32_at(at);
@@ -68,7 +68,7 @@ Status add_format12_ranges(CoverageSet& set, std::span<const std::uint8_t> cmap_
     std::uint64_t stop = std::min(by_glyphs, std::min(end, kCodePointEnd - 1) + 1);
     std::uint64_t begin = std::max(first, reached);
     if (begin < stop) {
-      if (auto s = budget.tick(stop - begin); !s) return s;
+      VO_TRY(budget.tick(stop - begin));
       set.set_range(begin, stop);
     }
     reached = std::max(reached, stop);
@@ -79,7 +79,7 @@ Status add_format12_ranges(CoverageSet& set, std::span<const std::uint8_t> cmap_
 Status walk_selected(CoverageSet& set, const CharMap& selected, std::uint32_t glyph_count,
                      Budget& budget) {
   return selected.walk([&](char32_t c, std::uint32_t g) -> Status {
-    if (auto s = budget.tick(); !s) return s;
+    VO_TRY(budget.tick());
     if (c >= set.limit()) return {};
     if (g >= glyph_count) return malformed(kGlyphOutsideMaxp);
     set.set(c);
@@ -93,7 +93,7 @@ Status rebuild_from_symbol_map(CoverageSet& set, const CharMap& selected,
                                std::uint32_t glyph_count, Budget& budget) {
   for (auto& w : set.words()) w = 0;
   for (char32_t c = 0; c < set.limit(); ++c) {
-    if (auto s = budget.tick(); !s) return s;
+    VO_TRY(budget.tick());
     std::uint32_t g = selected.glyph(c);
     if (g == 0 && c < 0x100) g = selected.glyph(0xF000 + c);
     if (g == 0) continue;
@@ -149,16 +149,11 @@ Result<CoverageSet> cmap(std::span<const std::uint8_t> cmap_table, const CharMap
                          std::uint32_t glyph_count, Budget& budget) {
   const ProbeRegistry& reg = probe_registry();
   CoverageSet set(reg.word_count);
-  Status s;
   if (auto fast = fast_path_record(cmap_table))
-    s = add_format12_ranges(set, cmap_table, *fast, glyph_count, budget);
+    VO_TRY(add_format12_ranges(set, cmap_table, *fast, glyph_count, budget));
   else
-    s = walk_selected(set, selected, glyph_count, budget);
-  if (!s) return std::unexpected(s.error());
-  if (selected.is_symbol()) {
-    if (auto r = rebuild_from_symbol_map(set, selected, glyph_count, budget); !r)
-      return std::unexpected(r.error());
-  }
+    VO_TRY(walk_selected(set, selected, glyph_count, budget));
+  if (selected.is_symbol()) VO_TRY(rebuild_from_symbol_map(set, selected, glyph_count, budget));
   return set;
 }
 

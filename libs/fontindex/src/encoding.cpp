@@ -1,4 +1,4 @@
-#include "vo/fontindex/encoding.h"
+#include "encoding.h"
 
 #include <array>
 

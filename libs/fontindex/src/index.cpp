@@ -1,5 +1,5 @@
 #include "vo/fontindex/index.h"
-#include "try.h"
+#include "vo/base/try.h"
 
 #include <dirent.h>
 #include <openssl/evp.h>

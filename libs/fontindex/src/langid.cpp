@@ -1,4 +1,4 @@
-#include "vo/fontindex/langid.h"
+#include "langid.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "vo/fontindex/layout.h"
+#include "layout.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "vo/fontindex/reader.h"
-#include "try.h"
+#include "vo/base/try.h"
 
 namespace vo::fontindex {
 namespace {
@@ -158,16 +158,16 @@ Status Walker::walk_lookups(std::uint16_t offset) {
   lookups_.resize(*count);
   ref_seen_.assign(std::size_t{std::numeric_limits<std::uint16_t>::max()} + 1, false);
   for (std::size_t i = 0; i < *count; ++i) {
-    if (auto s = budget_.tick(); !s) return s;
+    VO_TRY(budget_.tick());
     VO_TRY_LET(lookup_offset, u16(*list + 2 + 2 * i));
     VO_TRY_LET(at, required(*list, *lookup_offset));
-    if (auto s = need(*at, 6); !s) return s;
+    VO_TRY(need(*at, 6));
     const std::uint16_t type = *r_.u16_at(*at);
     const std::uint16_t flag = *r_.u16_at(*at + 2);
     const std::uint16_t subtables = *r_.u16_at(*at + 4);
     if (subtables == 0) return fail("empty layout lookup");
     if (flag & kUseMarkFilteringSet) {
-      if (auto s = need(*at + 6 + 2 * std::size_t{subtables}, 2); !s) return s;
+      VO_TRY(need(*at + 6 + 2 * std::size_t{subtables}, 2));
     }
     Lookup& lookup = lookups_[i];
     std::uint32_t depth = 1;
@@ -204,10 +204,9 @@ Result<std::uint32_t> Walker::walk_subtable(std::size_t at, std::uint16_t type,
     return walk_subtable(*inner, *inner_type, depth + 1, lookup);
   }
 
-  Status s = (type == types_.context || type == types_.chaining)
-                 ? walk_context(at, type == types_.chaining, lookup)
-                 : walk_leaf(at, type);
-  if (!s) return std::unexpected(s.error());
+  VO_TRY((type == types_.context || type == types_.chaining)
+             ? walk_context(at, type == types_.chaining, lookup)
+             : walk_leaf(at, type));
   return depth;
 }
 
@@ -244,16 +243,16 @@ Status Walker::walk_context(std::size_t at, bool chaining, Lookup& lookup) {
 
   VO_TRY_LET(sets, u16(count_at));
   for (std::size_t k = 0; k < *sets; ++k) {
-    if (auto s = pulse(); !s) return s;
+    VO_TRY(pulse());
     VO_TRY_LET(set_offset, u16(count_at + 2 + 2 * k));
     if (*set_offset == 0) continue;  // glyphs or classes without rules
     VO_TRY_LET(set, target(at, *set_offset));
     VO_TRY_LET(rules, u16(*set));
     for (std::size_t m = 0; m < *rules; ++m) {
-      if (auto s = pulse(); !s) return s;
+      VO_TRY(pulse());
       VO_TRY_LET(rule_offset, u16(*set + 2 + 2 * m));
       VO_TRY_LET(rule, required(*set, *rule_offset));
-      if (auto s = walk_rule(*rule, chaining, lookup); !s) return s;
+      VO_TRY(walk_rule(*rule, chaining, lookup));
     }
   }
   return {};
@@ -281,8 +280,8 @@ Status Walker::walk_rule(std::size_t at, bool chaining, Lookup& lookup) {
 Status Walker::walk_records(std::size_t at, std::uint16_t count, std::uint16_t input_count,
                             Lookup& lookup) {
   for (std::size_t i = 0; i < count; ++i) {
-    if (auto s = budget_.tick(); !s) return s;
-    if (auto s = need(at + 4 * i, 4); !s) return s;
+    VO_TRY(budget_.tick());
+    VO_TRY(need(at + 4 * i, 4));
     const std::uint16_t sequence_index = *r_.u16_at(at + 4 * i);
     const std::uint16_t lookup_index = *r_.u16_at(at + 4 * i + 2);
     if (sequence_index >= input_count) return fail("context sequence index");
@@ -377,8 +376,7 @@ Result<std::uint32_t> Walker::nest(std::size_t index, std::uint32_t above) {
   visiting_[index] = true;
   std::uint32_t deepest = 0;
   for (std::uint16_t ref : lookup.refs) {
-    auto d = nest(ref, here);
-    if (!d) return d;
+    VO_TRY_LET(d, nest(ref, here));
     deepest = std::max(deepest, *d);
   }
   visiting_[index] = false;
@@ -390,14 +388,14 @@ Status Walker::walk_features(std::uint16_t offset) {
   VO_TRY_LET(list, required(0, offset));
   VO_TRY_LET(count, u16(*list));
   for (std::size_t i = 0; i < *count; ++i) {
-    if (auto s = budget_.tick(); !s) return s;
+    VO_TRY(budget_.tick());
     const std::size_t record = *list + 2 + 6 * i;
     VO_TRY_LET(feature_tag, tag(record));
     VO_TRY_LET(feature_offset, u16(record + 4));
     VO_TRY_LET(feature, required(*list, *feature_offset));
     VO_TRY_LET(indices, u16(*feature + 2));
     for (std::size_t k = 0; k < *indices; ++k) {
-      if (auto s = pulse(); !s) return s;
+      VO_TRY(pulse());
       VO_TRY_LET(index, u16(*feature + 4 + 2 * k));
       if (*index >= lookups_.size()) return fail("feature lookup index");
     }
@@ -412,7 +410,7 @@ Status Walker::walk_scripts(std::uint16_t offset) {
   VO_TRY_LET(list, required(0, offset));
   VO_TRY_LET(count, u16(*list));
   for (std::size_t i = 0; i < *count; ++i) {
-    if (auto s = budget_.tick(); !s) return s;
+    VO_TRY(budget_.tick());
     const std::size_t record = *list + 2 + 6 * i;
     VO_TRY_LET(script_tag, tag(record));
     VO_TRY_LET(script_offset, u16(record + 4));
@@ -422,14 +420,14 @@ Status Walker::walk_scripts(std::uint16_t offset) {
     VO_TRY_LET(default_lang_sys, u16(*script));
     if (*default_lang_sys != 0) {
       VO_TRY_LET(at, target(*script, *default_lang_sys));
-      if (auto s = walk_lang_sys(*at, arab); !s) return s;
+      VO_TRY(walk_lang_sys(*at, arab));
     }
     VO_TRY_LET(lang_systems, u16(*script + 2));
     for (std::size_t j = 0; j < *lang_systems; ++j) {
-      if (auto s = pulse(); !s) return s;
+      VO_TRY(pulse());
       VO_TRY_LET(lang_offset, u16(*script + 4 + 6 * j + 4));
       VO_TRY_LET(at, required(*script, *lang_offset));
-      if (auto s = walk_lang_sys(*at, arab); !s) return s;
+      VO_TRY(walk_lang_sys(*at, arab));
     }
   }
   return {};
@@ -437,16 +435,16 @@ Status Walker::walk_scripts(std::uint16_t offset) {
 
 Status Walker::walk_lang_sys(std::size_t at, bool arab) {
   VO_TRY_LET(indices, u16(at + 4));
-  if (auto s = need(at, 6 + 2 * std::size_t{*indices}); !s) return s;
+  VO_TRY(need(at, 6 + 2 * std::size_t{*indices}));
   const std::uint16_t required_index = *r_.u16_at(at + 2);
   auto visit = [&](std::uint16_t index) -> Status {
-    if (auto s = budget_.tick(); !s) return s;
+    VO_TRY(budget_.tick());
     if (index >= feature_tags_.size()) return fail("language feature index");
     if (arab && feature_has_lookups_[index]) feature_in_arab_[index] = true;
     return {};
   };
   for (std::size_t k = 0; k < *indices; ++k)
-    if (auto s = visit(*r_.u16_at(at + 6 + 2 * k)); !s) return s;
+    VO_TRY(visit(*r_.u16_at(at + 6 + 2 * k)));
   if (required_index != kNoRequiredFeature) return visit(required_index);
   return {};
 }

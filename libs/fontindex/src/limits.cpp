@@ -1,5 +1,5 @@
 #include "vo/fontindex/limits.h"
-#include "try.h"
+#include "vo/base/try.h"
 
 #include <limits>
 

@@ -1,11 +1,11 @@
-#include "vo/fontindex/metrics.h"
+#include "metrics.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
 #include "vo/fontindex/reader.h"
-#include "try.h"
+#include "vo/base/try.h"
 
 namespace vo::fontindex {
 

@@ -1,12 +1,12 @@
-#include "vo/fontindex/names.h"
+#include "names.h"
 
 #include <algorithm>
 #include <array>
 
-#include "vo/fontindex/encoding.h"
-#include "vo/fontindex/langid.h"
+#include "encoding.h"
+#include "langid.h"
 #include "vo/fontindex/reader.h"
-#include "try.h"
+#include "vo/base/try.h"
 
 namespace vo::fontindex {
 
@@ -125,8 +125,7 @@ Result<Names> names(const Font& font, Bytes name_bytes, Budget& budget) {
     if (!Reader(table->storage()).in_bounds(rec.offset, rec.length)) return malformed("name string");
     if (!raw.in_bounds(kHeader + std::size_t{i} * kRecordSize, kRecordSize))
       return malformed("table bounds");
-    if (auto ok = budget.metadata(std::uint64_t{rec.length} * 6); !ok)
-      return std::unexpected(ok.error());
+    VO_TRY(budget.metadata(std::uint64_t{rec.length} * 6));
     std::string tag = table->language_tag(rec);
     // The string lies inside the storage (checked above), hence inside the name bytes.
     auto value = table->decode(rec);

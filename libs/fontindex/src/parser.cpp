@@ -7,14 +7,14 @@
 #include "vo/fontindex/cmap.h"
 #include "vo/fontindex/coverage.h"
 #include "vo/fontindex/index.h"
-#include "vo/fontindex/layout.h"
-#include "vo/fontindex/metrics.h"
-#include "vo/fontindex/names.h"
+#include "layout.h"
+#include "metrics.h"
+#include "names.h"
 #include "vo/fontindex/reader.h"
 #include "vo/fontindex/sfnt.h"
-#include "vo/fontindex/variations.h"
+#include "variations.h"
 #include "vo/fonts/styles.h"
-#include "try.h"
+#include "vo/base/try.h"
 
 namespace vo::fontindex {
 

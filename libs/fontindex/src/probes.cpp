@@ -1,4 +1,4 @@
-#include "vo/fontindex/probes.h"
+#include "probes.h"
 
 #include <algorithm>
 #include <bit>

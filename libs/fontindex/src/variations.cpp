@@ -1,9 +1,9 @@
-#include "vo/fontindex/variations.h"
+#include "variations.h"
 
 #include "vo/base/utf8.h"
-#include "vo/fontindex/names.h"
+#include "names.h"
 #include "vo/fontindex/reader.h"
-#include "try.h"
+#include "vo/base/try.h"
 
 namespace vo::fontindex {
 
@@ -93,8 +93,7 @@ Result<Variations> variations(const Font& font, Budget& budget) {
       VO_TRY_LET(ps, variation_label(font, *r.u16_at(at + 4 + coords), budget));
       inst.postscript = std::move(*ps);
     }
-    if (auto ok = budget.metadata(4 * std::uint64_t{axis_count}); !ok)
-      return std::unexpected(ok.error());
+    VO_TRY(budget.metadata(4 * std::uint64_t{axis_count}));
     out.instances.push_back(std::move(inst));
   }
   if (out.instances.size() != instance_count) return malformed("fvar instance count");

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vo/base/json.h"
+#include "vo/base/try.h"
 #include "vo/base/unicode.h"
 #include "vo/base/utf8.h"
 
@@ -99,14 +100,12 @@ template <class Style>
 std::expected<std::vector<std::pair<std::string, Style>>, Error> read_families(
     const Json& root, std::string_view name, std::optional<Style> (*from_string)(std::string_view),
     std::string_view what) {
-  auto obj = member(root, name, true);
-  if (!obj) return std::unexpected(obj.error());
+  VO_TRY_LET(obj, member(root, name, true));
   std::vector<std::pair<std::string, Style>> out;
   out.reserve((*obj)->size());
   for (const auto& [family, value] : (*obj)->items()) {
-    auto style = style_value<Style>(value, std::string(name) + " value of " + in_quotes(family),
-                                    from_string, what);
-    if (!style) return std::unexpected(style.error());
+    VO_TRY_LET(style, style_value<Style>(value, std::string(name) + " value of " + in_quotes(family),
+                                         from_string, what));
     out.emplace_back(family, *style);
   }
   return out;
@@ -116,8 +115,7 @@ template <class Style>
 std::expected<std::vector<KeywordRule<Style>>, Error> read_keywords(
     const Json& root, std::string_view name, std::optional<Style> (*from_string)(std::string_view),
     std::string_view what) {
-  auto arr = member(root, name, false);
-  if (!arr) return std::unexpected(arr.error());
+  VO_TRY_LET(arr, member(root, name, false));
   std::vector<KeywordRule<Style>> out;
   out.reserve((*arr)->size());
   for (std::size_t i = 0; i < (*arr)->size(); ++i) {
@@ -131,8 +129,7 @@ std::expected<std::vector<KeywordRule<Style>>, Error> read_keywords(
       return std::unexpected(fail(ErrorKind::Shape, "style data: " + where + " needs \"keyword\" and \"style\""));
     if (!kw->is_string())
       return std::unexpected(fail(ErrorKind::Shape, "style data: " + where + ".keyword is not a string"));
-    auto style = style_value<Style>(*st, where + ".style", from_string, what);
-    if (!style) return std::unexpected(style.error());
+    VO_TRY_LET(style, style_value<Style>(*st, where + ".style", from_string, what));
     out.push_back({kw->get<std::string>(), *style});
   }
   return out;
@@ -190,19 +187,14 @@ std::string_view builtin_document() {
 }
 
 std::expected<StyleFile, Error> parse_style_file(std::string_view json) {
-  auto root = parse_bounded(json);
-  if (!root) return std::unexpected(root.error());
+  VO_TRY_LET(root, parse_bounded(json));
   if (!root->is_object())
     return std::unexpected(fail(ErrorKind::Shape, "style data: the document is not a JSON object"));
   StyleFile file;
-  auto af = read_families<ArabicStyle>(*root, "arabic_families", arabic_style_from_string, "Arabic style");
-  if (!af) return std::unexpected(af.error());
-  auto ak = read_keywords<ArabicStyle>(*root, "arabic_keywords", arabic_style_from_string, "Arabic style");
-  if (!ak) return std::unexpected(ak.error());
-  auto lf = read_families<LatinClass>(*root, "latin_families", latin_class_from_string, "Latin class");
-  if (!lf) return std::unexpected(lf.error());
-  auto lk = read_keywords<LatinClass>(*root, "latin_keywords", latin_class_from_string, "Latin class");
-  if (!lk) return std::unexpected(lk.error());
+  VO_TRY_LET(af, read_families<ArabicStyle>(*root, "arabic_families", arabic_style_from_string, "Arabic style"));
+  VO_TRY_LET(ak, read_keywords<ArabicStyle>(*root, "arabic_keywords", arabic_style_from_string, "Arabic style"));
+  VO_TRY_LET(lf, read_families<LatinClass>(*root, "latin_families", latin_class_from_string, "Latin class"));
+  VO_TRY_LET(lk, read_keywords<LatinClass>(*root, "latin_keywords", latin_class_from_string, "Latin class"));
   file.arabic_families = std::move(*af);
   file.arabic_keywords = std::move(*ak);
   file.latin_families = std::move(*lf);
@@ -211,8 +203,7 @@ std::expected<StyleFile, Error> parse_style_file(std::string_view json) {
 }
 
 std::expected<StyleTable, Error> from_json(std::string_view json) {
-  auto file = parse_style_file(json);
-  if (!file) return std::unexpected(std::move(file.error()));
+  VO_TRY_LET(file, parse_style_file(json));
   return StyleTable::from_file(*file);
 }
 

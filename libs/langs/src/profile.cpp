@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vo/base/json.h"
+#include "vo/base/try.h"
 #include "vo/base/unicode.h"
 #include "vo/langs/catalogue.h"
 
@@ -199,8 +200,7 @@ Result<Profile> Profile::from_json(std::string_view text) {
         return json_error("a string expected for `code`, found " + type_name(*code));
       auto src = item.find("source");
       if (src == item.end()) return json_error("the key `source` is missing");
-      auto source = read_source(*src);
-      if (!source) return std::unexpected(source.error());
+      VO_TRY_LET(source, read_source(*src));
       raw.push_back({code->get<std::string>(), *source});
     }
   }

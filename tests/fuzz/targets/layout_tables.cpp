@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "vo/fontindex/layout.h"
+#include "layout.h"
 
 using namespace vo::fontindex;
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "names.h"
 #include "vo/base/utf8.h"
-#include "vo/fontindex/names.h"
 #include "vo/fontcache/names_wire.h"
 
 using namespace vo::fontindex;

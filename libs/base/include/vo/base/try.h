@@ -1,6 +1,6 @@
 #pragma once
-// The font index's one failure idiom: VO_TRY(expr) returns the error of an expected-valued
-// expression from the enclosing function, and goes on otherwise.
+// The one failure idiom for std::expected: VO_TRY(expr) returns the error of an
+// expected-valued expression from the enclosing function, and goes on otherwise.
 #include <expected>
 #include <utility>
 
