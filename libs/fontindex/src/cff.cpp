@@ -52,7 +52,9 @@ std::optional<Bytes> CffIndex::item(std::uint32_t i) const {
   const std::uint32_t start = read(i);
   const std::uint32_t stop = read(std::size_t{i} + 1);
   if (start < 1 || stop < start || data_ + stop > end_) return std::nullopt;
-  return table_.bytes_at(data_ + start, stop - start);
+  auto item = table_.bytes_at(data_ + start, stop - start);
+  if (!item) return std::nullopt;
+  return *item;
 }
 
 DictReader::Step DictReader::next(DictEntry& out) {
@@ -148,7 +150,7 @@ Result<bool> scan_programs(const CffIndex& index, Budget& budget) {
       if (b == 28) step = 3;
       else if (b == 12 || (b >= 247 && b <= 254)) step = 2;
       else if (b == 255) step = 5;
-      if (!r.in_bounds(at, step)) return malformed("table bounds");
+      VO_TRY(r.need(at, step));
       at += step;
     }
   }

@@ -19,6 +19,8 @@ std::string_view limit_kind_name(LimitKind kind) {
   return "Unknown";
 }
 
+Error::Error(OutOfBounds) : Error(Kind::Malformed, "table bounds") {}
+
 Error Error::io(std::string system_message) { return Error(Kind::Io, std::move(system_message)); }
 Error Error::malformed(std::string description) {
   return Error(Kind::Malformed, std::move(description));

@@ -50,20 +50,6 @@ class Walker {
   Result<LayoutInspection> run();
 
  private:
-  Result<std::uint16_t> u16(std::size_t at) const {
-    auto v = r_.u16_at(at);
-    if (!v) return fail("table bounds");
-    return *v;
-  }
-  Result<std::uint32_t> u32(std::size_t at) const {
-    auto v = r_.u32_at(at);
-    if (!v) return fail("table bounds");
-    return *v;
-  }
-  Status need(std::size_t at, std::size_t n) const {
-    if (!r_.in_bounds(at, n)) return fail("table bounds");
-    return {};
-  }
   // Position of `offset` counted from `base`; it may point at the end but not past it.
   Result<std::size_t> target(std::size_t base, std::uint64_t offset) const {
     if (offset > std::numeric_limits<std::size_t>::max() - base) return fail("offset overflow");
@@ -77,8 +63,7 @@ class Walker {
     return target(base, offset);
   }
   Result<std::string> tag(std::size_t at) const {
-    auto b = r_.bytes_at(at, 4);
-    if (!b) return fail("table bounds");
+    VO_TRY_LET(b, r_.bytes_at(at, 4));
     for (std::uint8_t c : *b)
       if (c < 0x20 || c > 0x7E) return fail("non-ASCII table/feature tag");
     return std::string(b->begin(), b->end());
@@ -123,15 +108,14 @@ class Walker {
 };
 
 Result<LayoutInspection> Walker::run() {
-  if (r_.size() < 2) return fail("table bounds");
-  if (*r_.u16_at(0) != 1) return fail("layout version");
-  if (r_.size() < 4) return fail("table bounds");
-  if (*r_.u16_at(2) > 1) return fail("layout version");
-  if (r_.size() < 10) return fail("table bounds");
+  Reader header(r_.data());
+  VO_TRY_LET(major, header.u16());
+  if (*major != 1) return fail("layout version");
+  VO_TRY_LET(minor, header.u16());
+  if (*minor > 1) return fail("layout version");
   // A 1.1 table's FeatureVariations can only swap in features the FeatureList already holds.
-  const std::uint16_t script_list = *r_.u16_at(4);
-  const std::uint16_t feature_list = *r_.u16_at(6);
-  const std::uint16_t lookup_list = *r_.u16_at(8);
+  std::uint16_t script_list = 0, feature_list = 0, lookup_list = 0;
+  VO_TRY(header.read(script_list, feature_list, lookup_list));
 
   VO_TRY(walk_lookups(lookup_list));
   VO_TRY(check_nesting());
@@ -154,25 +138,25 @@ Status Walker::walk_lookups(std::uint16_t offset) {
   // they are read as an empty list, and a feature that still names a lookup fails below.
   if (offset == 0) return {};
   VO_TRY_LET(list, target(0, offset));
-  VO_TRY_LET(count, u16(*list));
+  VO_TRY_LET(count, r_.u16_at(*list));
   lookups_.resize(*count);
   ref_seen_.assign(std::size_t{std::numeric_limits<std::uint16_t>::max()} + 1, false);
   for (std::size_t i = 0; i < *count; ++i) {
     VO_TRY(budget_.tick());
-    VO_TRY_LET(lookup_offset, u16(*list + 2 + 2 * i));
+    VO_TRY_LET(lookup_offset, r_.u16_at(*list + 2 + 2 * i));
     VO_TRY_LET(at, required(*list, *lookup_offset));
-    VO_TRY(need(*at, 6));
+    VO_TRY(r_.need(*at, 6));
     const std::uint16_t type = *r_.u16_at(*at);
     const std::uint16_t flag = *r_.u16_at(*at + 2);
     const std::uint16_t subtables = *r_.u16_at(*at + 4);
     if (subtables == 0) return fail("empty layout lookup");
     if (flag & kUseMarkFilteringSet) {
-      VO_TRY(need(*at + 6 + 2 * std::size_t{subtables}, 2));
+      VO_TRY(r_.need(*at + 6 + 2 * std::size_t{subtables}, 2));
     }
     Lookup& lookup = lookups_[i];
     std::uint32_t depth = 1;
     for (std::size_t j = 0; j < subtables; ++j) {
-      VO_TRY_LET(sub_offset, u16(*at + 6 + 2 * j));
+      VO_TRY_LET(sub_offset, r_.u16_at(*at + 6 + 2 * j));
       VO_TRY_LET(sub, required(*at, *sub_offset));
       VO_TRY_LET(reached, walk_subtable(*sub, type, 1, lookup));
       depth = std::max(depth, *reached);
@@ -193,11 +177,11 @@ Result<std::uint32_t> Walker::walk_subtable(std::size_t at, std::uint16_t type,
   if (type == 0 || type > types_.max_type) return fail("lookup type");
 
   if (type == types_.extension) {
-    VO_TRY_LET(format, u16(at));
+    VO_TRY_LET(format, r_.u16_at(at));
     if (*format != 1) return fail("extension format");
-    VO_TRY_LET(inner_type, u16(at + 2));
+    VO_TRY_LET(inner_type, r_.u16_at(at + 2));
     if (*inner_type == types_.extension) return fail("nested extension lookup");
-    VO_TRY_LET(offset, u32(at + 4));
+    VO_TRY_LET(offset, r_.u32_at(at + 4));
     if (*offset < 8) return fail("extension offset");
     VO_TRY_LET(inner, target(at, *offset));
     VO_TRY(budget_.tick());
@@ -211,7 +195,7 @@ Result<std::uint32_t> Walker::walk_subtable(std::size_t at, std::uint16_t type,
 }
 
 Status Walker::walk_context(std::size_t at, bool chaining, Lookup& lookup) {
-  VO_TRY_LET(format, u16(at));
+  VO_TRY_LET(format, r_.u16_at(at));
   std::size_t count_at = 0;
   switch (*format) {
     case 1:
@@ -222,35 +206,35 @@ Status Walker::walk_context(std::size_t at, bool chaining, Lookup& lookup) {
       break;
     case 3: {
       if (!chaining) {
-        VO_TRY_LET(glyphs, u16(at + 2));
+        VO_TRY_LET(glyphs, r_.u16_at(at + 2));
         if (*glyphs == 0) return fail("empty context");
-        VO_TRY_LET(records, u16(at + 4));
+        VO_TRY_LET(records, r_.u16_at(at + 4));
         return walk_records(at + 6 + 2 * std::size_t{*glyphs}, *records, *glyphs, lookup);
       }
-      VO_TRY_LET(backtrack, u16(at + 2));
+      VO_TRY_LET(backtrack, r_.u16_at(at + 2));
       std::size_t q = at + 4 + 2 * std::size_t{*backtrack};
-      VO_TRY_LET(input, u16(q));
+      VO_TRY_LET(input, r_.u16_at(q));
       if (*input == 0) return fail("empty chaining context");
       q += 2 + 2 * std::size_t{*input};
-      VO_TRY_LET(lookahead, u16(q));
+      VO_TRY_LET(lookahead, r_.u16_at(q));
       q += 2 + 2 * std::size_t{*lookahead};
-      VO_TRY_LET(records, u16(q));
+      VO_TRY_LET(records, r_.u16_at(q));
       return walk_records(q + 2, *records, *input, lookup);
     }
     default:
       return fail("context format");
   }
 
-  VO_TRY_LET(sets, u16(count_at));
+  VO_TRY_LET(sets, r_.u16_at(count_at));
   for (std::size_t k = 0; k < *sets; ++k) {
     VO_TRY(pulse());
-    VO_TRY_LET(set_offset, u16(count_at + 2 + 2 * k));
+    VO_TRY_LET(set_offset, r_.u16_at(count_at + 2 + 2 * k));
     if (*set_offset == 0) continue;  // glyphs or classes without rules
     VO_TRY_LET(set, target(at, *set_offset));
-    VO_TRY_LET(rules, u16(*set));
+    VO_TRY_LET(rules, r_.u16_at(*set));
     for (std::size_t m = 0; m < *rules; ++m) {
       VO_TRY(pulse());
-      VO_TRY_LET(rule_offset, u16(*set + 2 + 2 * m));
+      VO_TRY_LET(rule_offset, r_.u16_at(*set + 2 + 2 * m));
       VO_TRY_LET(rule, required(*set, *rule_offset));
       VO_TRY(walk_rule(*rule, chaining, lookup));
     }
@@ -260,20 +244,20 @@ Status Walker::walk_context(std::size_t at, bool chaining, Lookup& lookup) {
 
 Status Walker::walk_rule(std::size_t at, bool chaining, Lookup& lookup) {
   if (!chaining) {
-    VO_TRY_LET(glyphs, u16(at));
+    VO_TRY_LET(glyphs, r_.u16_at(at));
     if (*glyphs == 0) return fail("empty context");
-    VO_TRY_LET(records, u16(at + 2));
+    VO_TRY_LET(records, r_.u16_at(at + 2));
     // The first input glyph is the one the coverage or class matched, so it is not stored.
     return walk_records(at + 4 + 2 * (std::size_t{*glyphs} - 1), *records, *glyphs, lookup);
   }
-  VO_TRY_LET(backtrack, u16(at));
+  VO_TRY_LET(backtrack, r_.u16_at(at));
   std::size_t q = at + 2 + 2 * std::size_t{*backtrack};
-  VO_TRY_LET(input, u16(q));
+  VO_TRY_LET(input, r_.u16_at(q));
   if (*input == 0) return fail("empty chaining context");
   q += 2 + 2 * (std::size_t{*input} - 1);
-  VO_TRY_LET(lookahead, u16(q));
+  VO_TRY_LET(lookahead, r_.u16_at(q));
   q += 2 + 2 * std::size_t{*lookahead};
-  VO_TRY_LET(records, u16(q));
+  VO_TRY_LET(records, r_.u16_at(q));
   return walk_records(q + 2, *records, *input, lookup);
 }
 
@@ -281,7 +265,7 @@ Status Walker::walk_records(std::size_t at, std::uint16_t count, std::uint16_t i
                             Lookup& lookup) {
   for (std::size_t i = 0; i < count; ++i) {
     VO_TRY(budget_.tick());
-    VO_TRY(need(at + 4 * i, 4));
+    VO_TRY(r_.need(at + 4 * i, 4));
     const std::uint16_t sequence_index = *r_.u16_at(at + 4 * i);
     const std::uint16_t lookup_index = *r_.u16_at(at + 4 * i + 2);
     if (sequence_index >= input_count) return fail("context sequence index");
@@ -342,9 +326,9 @@ Status Walker::walk_leaf(std::size_t at, std::uint16_t type) {
 
   const std::uint16_t coverage_offset = *r_.u16_at(at + 2);
   VO_TRY_LET(coverage, required(at, coverage_offset));
-  VO_TRY_LET(coverage_format, u16(*coverage));
+  VO_TRY_LET(coverage_format, r_.u16_at(*coverage));
   if (*coverage_format != 1 && *coverage_format != 2) return fail("layout coverage format");
-  VO_TRY_LET(items, u16(*coverage + 2));
+  VO_TRY_LET(items, r_.u16_at(*coverage + 2));
   const std::size_t item_size = *coverage_format == 1 ? 2 : 6;
   if (!r_.in_bounds(*coverage, 4 + item_size * *items)) return fail("layout coverage format");
   return {};
@@ -386,17 +370,17 @@ Result<std::uint32_t> Walker::nest(std::size_t index, std::uint32_t above) {
 
 Status Walker::walk_features(std::uint16_t offset) {
   VO_TRY_LET(list, required(0, offset));
-  VO_TRY_LET(count, u16(*list));
+  VO_TRY_LET(count, r_.u16_at(*list));
   for (std::size_t i = 0; i < *count; ++i) {
     VO_TRY(budget_.tick());
     const std::size_t record = *list + 2 + 6 * i;
     VO_TRY_LET(feature_tag, tag(record));
-    VO_TRY_LET(feature_offset, u16(record + 4));
+    VO_TRY_LET(feature_offset, r_.u16_at(record + 4));
     VO_TRY_LET(feature, required(*list, *feature_offset));
-    VO_TRY_LET(indices, u16(*feature + 2));
+    VO_TRY_LET(indices, r_.u16_at(*feature + 2));
     for (std::size_t k = 0; k < *indices; ++k) {
       VO_TRY(pulse());
-      VO_TRY_LET(index, u16(*feature + 4 + 2 * k));
+      VO_TRY_LET(index, r_.u16_at(*feature + 4 + 2 * k));
       if (*index >= lookups_.size()) return fail("feature lookup index");
     }
     feature_tags_.push_back(std::move(*feature_tag));
@@ -408,24 +392,24 @@ Status Walker::walk_features(std::uint16_t offset) {
 
 Status Walker::walk_scripts(std::uint16_t offset) {
   VO_TRY_LET(list, required(0, offset));
-  VO_TRY_LET(count, u16(*list));
+  VO_TRY_LET(count, r_.u16_at(*list));
   for (std::size_t i = 0; i < *count; ++i) {
     VO_TRY(budget_.tick());
     const std::size_t record = *list + 2 + 6 * i;
     VO_TRY_LET(script_tag, tag(record));
-    VO_TRY_LET(script_offset, u16(record + 4));
+    VO_TRY_LET(script_offset, r_.u16_at(record + 4));
     VO_TRY_LET(script, required(*list, *script_offset));
     const bool arab = *script_tag == "arab";
 
-    VO_TRY_LET(default_lang_sys, u16(*script));
+    VO_TRY_LET(default_lang_sys, r_.u16_at(*script));
     if (*default_lang_sys != 0) {
       VO_TRY_LET(at, target(*script, *default_lang_sys));
       VO_TRY(walk_lang_sys(*at, arab));
     }
-    VO_TRY_LET(lang_systems, u16(*script + 2));
+    VO_TRY_LET(lang_systems, r_.u16_at(*script + 2));
     for (std::size_t j = 0; j < *lang_systems; ++j) {
       VO_TRY(pulse());
-      VO_TRY_LET(lang_offset, u16(*script + 4 + 6 * j + 4));
+      VO_TRY_LET(lang_offset, r_.u16_at(*script + 4 + 6 * j + 4));
       VO_TRY_LET(at, required(*script, *lang_offset));
       VO_TRY(walk_lang_sys(*at, arab));
     }
@@ -434,8 +418,8 @@ Status Walker::walk_scripts(std::uint16_t offset) {
 }
 
 Status Walker::walk_lang_sys(std::size_t at, bool arab) {
-  VO_TRY_LET(indices, u16(at + 4));
-  VO_TRY(need(at, 6 + 2 * std::size_t{*indices}));
+  VO_TRY_LET(indices, r_.u16_at(at + 4));
+  VO_TRY(r_.need(at, 6 + 2 * std::size_t{*indices}));
   const std::uint16_t required_index = *r_.u16_at(at + 2);
   auto visit = [&](std::uint16_t index) -> Status {
     VO_TRY(budget_.tick());

@@ -11,6 +11,9 @@ namespace vo::fontindex {
 
 namespace {
 
+constexpr std::size_t kHeadIndexToLocFormat = 50;
+constexpr std::size_t kOs2TypoAscender = 68;
+
 // glyf/loca access for measuring heights; absent unless the face has TrueType outlines.
 struct Outlines {
   Reader loca;
@@ -22,7 +25,7 @@ struct Outlines {
     auto loca = font.table("loca");
     auto glyf = font.table("glyf");
     if (!head || head->size() < 54 || !loca || !glyf) return std::nullopt;
-    const auto format = *Reader(*head).i16_at(50);
+    const auto format = *Reader(*head).i16_at(kHeadIndexToLocFormat);
     if (format != 0 && format != 1) return std::nullopt;
     return Outlines{Reader(*loca), Reader(*glyf), format == 1};
   }
@@ -62,17 +65,19 @@ Result<PreviewMetrics> preview_metrics(const Font& font, Bytes hhea, std::option
                                        CmapKind kind, const CharMap* cmap,
                                        std::optional<std::int16_t> x_height, Budget& budget) {
   PreviewMetrics m;
-  const Reader h(hhea);
-  if (hhea.size() < 8) return malformed("table bounds");
-  m.hhea_ascender = *h.i16_at(4);
-  m.hhea_descender = *h.i16_at(6);
+  Reader h(hhea);
+  std::uint32_t version = 0;
+  VO_TRY(h.read(version, m.hhea_ascender, m.hhea_descender));
   if (os2) {
-    if (os2->size() < 78) return malformed("table bounds");
-    const Reader o(*os2);
-    m.typo_ascender = *o.i16_at(68);
-    m.typo_descender = *o.i16_at(70);
-    m.win_ascent = *o.u16_at(74);
-    m.win_descent = *o.u16_at(76);
+    Reader o(*os2);
+    VO_TRY(o.seek(kOs2TypoAscender));
+    std::int16_t typo_ascender = 0, typo_descender = 0, typo_line_gap = 0;
+    std::uint16_t win_ascent = 0, win_descent = 0;
+    VO_TRY(o.read(typo_ascender, typo_descender, typo_line_gap, win_ascent, win_descent));
+    m.typo_ascender = typo_ascender;
+    m.typo_descender = typo_descender;
+    m.win_ascent = win_ascent;
+    m.win_descent = win_descent;
   }
 
   std::optional<Outlines> outlines;
@@ -102,39 +107,30 @@ Result<bool> has_hints(const Font& font, std::uint32_t glyph_count, Budget& budg
   for (auto tag : {"fpgm", "prep"})
     if (const auto* rec = font.record(tag); rec && rec->length > 0) return true;
   if (!font.has("glyf") || !font.has("loca") || !font.has("head")) return false;
-  auto head = font.table("head");
-  auto loca_bytes = font.table("loca");
-  auto glyf_bytes = font.table("glyf");
-  if (!head || !loca_bytes || !glyf_bytes || head->size() < 52) return malformed("table bounds");
-  const auto format = *Reader(*head).i16_at(50);
-  if (format != 0 && format != 1) return malformed("loca format");
-  const Reader loca(*loca_bytes);
-  const Reader glyf(*glyf_bytes);
+  VO_TRY_LET(format, Reader(*font.table("head")).i16_at(kHeadIndexToLocFormat));
+  if (*format != 0 && *format != 1) return malformed("loca format");
+  const Reader loca(*font.table("loca"));
+  const Reader glyf(*font.table("glyf"));
 
   for (std::uint32_t g = 0; g < glyph_count; ++g) {
     VO_TRY(budget.tick());
     std::size_t start = 0, end = 0;
-    if (format == 1) {
-      auto a = loca.u32_at(std::size_t{g} * 4);
-      auto b = loca.u32_at(std::size_t{g} * 4 + 4);
-      if (!a || !b) return malformed("table bounds");
+    if (*format == 1) {
+      VO_TRY_LET(a, loca.u32_at(std::size_t{g} * 4));
+      VO_TRY_LET(b, loca.u32_at(std::size_t{g} * 4 + 4));
       start = *a, end = *b;
     } else {
-      auto a = loca.u16_at(std::size_t{g} * 2);
-      auto b = loca.u16_at(std::size_t{g} * 2 + 2);
-      if (!a || !b) return malformed("table bounds");
+      VO_TRY_LET(a, loca.u16_at(std::size_t{g} * 2));
+      VO_TRY_LET(b, loca.u16_at(std::size_t{g} * 2 + 2));
       start = std::size_t{*a} * 2, end = std::size_t{*b} * 2;
     }
     if (end < start) return malformed("loca order");
-    if (end > glyf.size()) return malformed("table bounds");
+    VO_TRY_LET(glyph, glyf.sub(start, end - start));
     if (end == start) continue;
-    const Reader glyph(*glyf.bytes_at(start, end - start));
-    auto contours = glyph.i16_at(0);
-    if (!contours) return malformed("table bounds");
+    VO_TRY_LET(contours, glyph->i16_at(0));
     if (*contours >= 0) {
       const std::size_t at = 10 + 2 * std::size_t(*contours);
-      auto length = glyph.u16_at(at);
-      if (!length) return malformed("table bounds");
+      VO_TRY_LET(length, glyph->u16_at(at));
       if (*length != 0) return true;
       continue;
     }
@@ -143,19 +139,17 @@ Result<bool> has_hints(const Font& font, std::uint32_t glyph_count, Budget& budg
     std::uint16_t flags = 0;
     do {
       VO_TRY(budget.tick());
-      auto f = glyph.u16_at(at);
-      if (!f) return malformed("table bounds");
+      VO_TRY_LET(f, glyph->u16_at(at));
       flags = *f;
       std::size_t size = 4 + ((flags & 0x0001) ? 4 : 2);
       if (flags & 0x0008) size += 2;
       else if (flags & 0x0040) size += 4;
       else if (flags & 0x0080) size += 8;
-      if (!glyph.in_bounds(at, size)) return malformed("table bounds");
+      VO_TRY(glyph->need(at, size));
       at += size;
     } while (flags & 0x0020);
     if (flags & 0x0100) {
-      auto length = glyph.u16_at(at);
-      if (!length) return malformed("table bounds");
+      VO_TRY_LET(length, glyph->u16_at(at));
       if (*length != 0) return true;
     }
   }

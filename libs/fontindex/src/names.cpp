@@ -14,6 +14,7 @@ namespace {
 constexpr std::size_t kHeader = 6;
 constexpr std::size_t kRecordSize = 12;
 constexpr std::uint16_t kLastFieldId = 22;
+constexpr std::size_t kOs2CodePageRange1 = 78;  // OS/2 version 1 on
 }  // namespace
 
 std::optional<NameTable> NameTable::parse(Bytes name) {
@@ -75,9 +76,8 @@ bool NameTable::decodable(const NameRecord& rec) {
   return is_unicode(rec) || (rec.platform_id == 1 && rec.encoding_id == 0);
 }
 
-std::optional<std::string> NameTable::decode(const NameRecord& rec) const {
-  auto bytes = Reader(storage()).bytes_at(rec.offset, rec.length);
-  if (!bytes) return std::nullopt;
+Result<std::string> NameTable::decode(const NameRecord& rec) const {
+  VO_TRY_LET(bytes, Reader(storage()).bytes_at(rec.offset, rec.length));
   if (is_unicode(rec)) return decode_utf16be(bytes->first(bytes->size() & ~std::size_t{1}));
   if (rec.platform_id == 1 && rec.encoding_id == 0) return decode_mac_roman(*bytes);
   return std::string();
@@ -98,8 +98,8 @@ std::optional<NameRecord> NameTable::pick(std::uint16_t name_id) const {
 
 Result<Names> names(const Font& font, Bytes name_bytes, Budget& budget) {
   const Reader raw(name_bytes);
-  if (name_bytes.size() <= 3) return malformed("table bounds");
-  const std::uint16_t count = *raw.u16_at(2);
+  VO_TRY_LET(header_count, raw.u16_at(2));
+  const std::uint16_t count = *header_count;
   if (count > budget.limits().max_name_records)
     return std::unexpected(
         Error::limit(LimitKind::NameRecords, budget.limits().max_name_records, count));
@@ -123,13 +123,11 @@ Result<Names> names(const Font& font, Bytes name_bytes, Budget& budget) {
     VO_TRY(budget.tick());
     const NameRecord rec = table->record(i);
     if (!Reader(table->storage()).in_bounds(rec.offset, rec.length)) return malformed("name string");
-    if (!raw.in_bounds(kHeader + std::size_t{i} * kRecordSize, kRecordSize))
-      return malformed("table bounds");
+    VO_TRY(raw.need(kHeader + std::size_t{i} * kRecordSize, kRecordSize));
     VO_TRY(budget.metadata(std::uint64_t{rec.length} * 6));
     std::string tag = table->language_tag(rec);
     // The string lies inside the storage (checked above), hence inside the name bytes.
-    auto value = table->decode(rec);
-    if (!value) return malformed("table bounds");
+    VO_TRY_LET(value, table->decode(rec));
     const int rank = tag == "en-US" ? 3 : tag == "en" ? 2 : tag == "und" ? 1 : 0;
     if (rec.name_id <= kLastFieldId) {
       Slot& slot = slots[rec.name_id];
@@ -157,11 +155,9 @@ Result<CmapKind> classify(bool symbol, std::optional<Bytes> os2, const Names& na
   if (!symbol) return CmapKind::unicode();
   if (os2) {
     const Reader r(*os2);
-    auto version = r.u16_at(0);
-    if (!version) return malformed("table bounds");
+    VO_TRY_LET(version, r.u16_at(0));
     if (*version != 0) {
-      auto range = r.u32_at(78);
-      if (!range || os2->size() < 82) return malformed("table bounds");
+      VO_TRY_LET(range, r.u32_at(kOs2CodePageRange1));
       // Arabic and Hebrew first: a symbol font declaring them with Latin 1 is theirs.
       static constexpr std::array<std::pair<int, std::uint16_t>, 15> kBits = {{
           {6, 1256}, {5, 1255}, {0, 1252}, {1, 1250}, {2, 1251}, {3, 1253}, {4, 1254},

@@ -40,8 +40,8 @@ class NameTable {
   // and language IDs from 0x8000, the language-tag record; "und" otherwise.
   std::string language_tag(const NameRecord& rec) const;
   // The record's string: Unicode records as UTF-16BE, Macintosh Roman, anything else empty.
-  // Nothing when the string lies outside the storage.
-  std::optional<std::string> decode(const NameRecord& rec) const;
+  // Fails with table bounds when the string lies outside the storage.
+  Result<std::string> decode(const NameRecord& rec) const;
   // Whether decode() gives the record's characters (false: it is always empty).
   static bool decodable(const NameRecord& rec);
   static bool is_unicode(const NameRecord& rec);

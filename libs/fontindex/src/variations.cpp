@@ -54,7 +54,7 @@ Result<Variations> variations(const Font& font, Budget& budget) {
     return malformed("fvar record size");
   const std::size_t needed = std::size_t{axes_offset} + kAxisSize * axis_count +
                              std::size_t{instance_size} * instance_count;
-  if (fvar->size() < needed) return malformed("table bounds");
+  VO_TRY(r.need(0, needed));
 
   out.axes.reserve(axis_count);
   for (std::size_t i = 0; i < axis_count; ++i) {

@@ -49,7 +49,9 @@ std::optional<std::span<const std::uint8_t>> byte_encoding(std::span<const std::
   Reader r(cmap);
   auto format = r.u16_at(rec.offset);
   if (!format || *format != 0) return std::nullopt;
-  return r.bytes_at(std::size_t{rec.offset} + 6, 256);
+  auto ids = r.bytes_at(std::size_t{rec.offset} + 6, 256);
+  if (!ids) return std::nullopt;
+  return *ids;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "vo/base/try.h"
+
 namespace vo::preview {
 
 using fontindex::Reader;
@@ -149,10 +151,9 @@ std::optional<StrikeImage> Strikes::bitmap_table_image(std::uint32_t glyph) cons
       case 1:
       case 3: {
         const std::size_t step = *index_format == 1 ? 4 : 2;
-        auto rd = [&](std::size_t at) -> std::optional<std::uint32_t> {
+        auto rd = [&](std::size_t at) -> fontindex::Result<std::uint32_t> {
           if (step == 4) return l.u32_at(at);
-          auto v = l.u16_at(at);
-          if (!v) return std::nullopt;
+          VO_TRY_LET(v, l.u16_at(at));
           return std::uint32_t{*v};
         };
         auto a = rd(h + 8 + std::size_t{k} * step);

@@ -24,8 +24,16 @@ enum class LimitKind : std::uint8_t {
 // "FileBytes", "Tables", ...
 std::string_view limit_kind_name(LimitKind kind);
 
+// What a bounds-checked read fails with: small and trivially copied, so that the reads of a hot
+// loop cost what a check costs. Wherever it meets a Result it becomes malformed "table bounds".
+struct OutOfBounds {
+  friend bool operator==(OutOfBounds, OutOfBounds) = default;
+};
+
 class Error {
  public:
+  // malformed "table bounds"
+  Error(OutOfBounds);
   enum class Kind : std::uint8_t {
     Io,                    // "font I/O: <system message>"
     Malformed,             // "malformed font: <description>"
@@ -78,6 +86,10 @@ class Error {
 template <typename T>
 using Result = std::expected<T, Error>;
 using Status = std::expected<void, Error>;
+// The results of Reader's reads.
+template <typename T>
+using ReadResult = std::expected<T, OutOfBounds>;
+using ReadStatus = std::expected<void, OutOfBounds>;
 
 // Shorthand for the common failure.
 inline std::unexpected<Error> malformed(std::string description) {
