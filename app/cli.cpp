@@ -6,6 +6,7 @@
 
 #include "commands/audit.h"
 #include "commands/index_fonts.h"
+#include "commands/manage_cmd.h"
 #include "ui/app.h"
 #include "commands/scan_cmd.h"
 #include "ui/window_icon.h"
@@ -60,6 +61,40 @@ int run_main(const std::vector<std::string>& args) {
       return 2;
     }
     return run_index_fonts(args[static_cast<std::size_t>(i) + 1], std::cout, std::cerr);
+  }
+  // The arguments after the flag up to the next flag.
+  auto operands = [&](int i) {
+    std::vector<std::string> out;
+    for (auto k = static_cast<std::size_t>(i) + 1; k < args.size() && !args[k].starts_with("--"); ++k)
+      out.push_back(args[k]);
+    return out;
+  };
+  struct ListFlag {
+    std::string_view flag, missing;
+    int (*run)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+  };
+  static constexpr ListFlag kListFlags[] = {
+      {"--install", "Cannot install: no font file or folder given", &run_install_command},
+      {"--remove", "Cannot remove: no font file given", &run_remove_command},
+      {"--disable", "Cannot disable: no family given",
+       [](const std::vector<std::string>& v, std::ostream& o, std::ostream& e) { return run_rules_command(v, true, o, e); }},
+      {"--enable", "Cannot enable: no family given",
+       [](const std::vector<std::string>& v, std::ostream& o, std::ostream& e) { return run_rules_command(v, false, o, e); }},
+  };
+  for (const ListFlag& f : kListFlags) {
+    if (int i = find_flag(args, f.flag); i >= 0) {
+      const auto items = operands(i);
+      if (items.empty()) {
+        std::cerr << f.missing << '\n';
+        return kManageUsage;
+      }
+      return f.run(items, std::cout, std::cerr);
+    }
+  }
+  if (find_flag(args, "--disabled") >= 0) return run_disabled_command(std::cout, std::cerr);
+  if (find_flag(args, "--duplicates") >= 0) {
+    vo::base::use_batch_heaps();
+    return run_duplicates_command(std::cout, std::cerr);
   }
   return run_window_app();
 }

@@ -31,6 +31,41 @@ constexpr std::array kFlags = {
             "Parses every font file under DIR on all cores and prints {\"root\", \"files\", \"faces\", "
             "\"skipped\"} as JSON. Reads and writes no user data.",
             "0; 2 when DIR is missing or cannot be walked"},
+    FlagDoc{"--install PATH...", "install font files, and the font files under folders, for you",
+            "Copies each font file, and every font file under each folder (links are not followed), into "
+            "$XDG_DATA_HOME/fonts (default ~/.local/share/fonts), one folder per family, after parsing it. A "
+            "file that does not parse is refused with the reason; a file whose bytes are already in a font "
+            "folder is reported as already installed, with where. Then runs fc-cache so that every "
+            "application sees the fonts. Prints one JSON report naming each file and its outcome.",
+            "0 when every file is installed or already installed; 3 when some are and others are refused "
+            "or failed; 1 when none is; 2 when no PATH is given"},
+    FlagDoc{"--remove FILE...", "move your own font files to the trash",
+            "Moves each font file to the desktop's trash ($XDG_DATA_HOME/Trash, with its .trashinfo), from "
+            "where it can be restored; only files in your own font folders can be removed, the system's "
+            "fonts can only be disabled. Then runs fc-cache. Prints one JSON report naming where each file went.",
+            "0 when every file is in the trash; 3 when some are and others are refused or failed; 1 when "
+            "none is; 2 when no FILE is given"},
+    FlagDoc{"--disable FAMILY[:STYLE]...", "hide a family, or one style of it, from every application",
+            "Adds a rule for each family, or one style of it, to the fontconfig file "
+            "$XDG_CONFIG_HOME/fontconfig/conf.d/78-vofont-disabled.conf (default under ~/.config), written "
+            "anew each time. Applications that list fonts through fontconfig no longer offer it; Volmek Font "
+            "keeps listing it, marked disabled. A ':' in a name is written '\\:'. A copy of the file that "
+            "was edited by hand is renamed aside with the date, never overwritten. Prints one JSON report.",
+            "0 when every name is disabled or already was; 3 when some are and others are refused; 1 when "
+            "none is or the file cannot be written; 2 when no FAMILY is given"},
+    FlagDoc{"--enable FAMILY[:STYLE]...", "give a disabled family or style back to every application",
+            "Removes the rule for each family, or family and style, from the fontconfig file that "
+            "--disable writes. Prints one JSON report.",
+            "0 when every name is enabled or was not disabled; 3 when some are and others are refused; 1 "
+            "when none is or the file cannot be written; 2 when no FAMILY is given"},
+    FlagDoc{"--disabled", "list the families and styles you disabled, as JSON",
+            "Prints the rules of the fontconfig file that --disable writes as JSON.",
+            "0; 1 when the file cannot be read"},
+    FlagDoc{"--duplicates", "list the faces found in more than one file, as JSON",
+            "Runs the font scan as the window would and prints each face found in more than one file: "
+            "files with the same PostScript name, whatever its letter case or version, with their folders, "
+            "versions, sizes, whether their bytes are equal and which file fontconfig chooses now.",
+            "0"},
 };
 
 constexpr std::array kEnv = {

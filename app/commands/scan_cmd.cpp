@@ -13,6 +13,7 @@
 #include "library/storage.h"
 #include "vo/base/heap.h"
 #include "vo/base/path.h"
+#include "vo/manage/rules.h"
 
 namespace vofont {
 using Json = nlohmann::ordered_json;
@@ -33,8 +34,20 @@ void add_warnings(Json& list, const std::optional<std::string>& warning) {
   }
 }
 
-// The families as the window groups them; with a query, those it finds, in its order.
-Json family_list(Grouping lib, const std::optional<std::string>& query) {
+// The rules of our fontconfig file, read without changing anything; none when it cannot be read.
+std::vector<vo::manage::Rule> disabled_rules() {
+  auto places = vo::manage::places_from_environment();
+  if (!places) return {};
+  auto state = vo::manage::load_rules(*places, false);
+  return state ? std::move(state->rules) : std::vector<vo::manage::Rule>{};
+}
+
+// The families as the window groups them; with a query, those it finds, in its order. A family
+// with faces disabled for other applications says how many ("disabled", absent when none).
+Json family_list(Grouping lib, std::span<const FaceRecord> faces, const std::optional<std::string>& query) {
+  const std::vector<vo::manage::Rule> rules = disabled_rules();
+  // The families count faces in the order group_faces sorted them.
+  const std::vector<std::size_t> sorted = rules.empty() ? std::vector<std::size_t>{} : face_order(faces);
   std::vector<std::size_t> order;
   if (query) {
     order = family_search(lib.search_index, *query, lib.faces, lib.families);
@@ -54,6 +67,11 @@ Json family_list(Grouping lib, const std::optional<std::string>& query) {
                     {"max_claims", f.max_claims},
                     {"languages", std::move(languages)},
                     {"paths", std::move(paths)}});
+    if (!rules.empty()) {
+      std::size_t disabled = 0;
+      for (std::size_t face : f.faces) disabled += vo::manage::is_disabled(rules, faces[sorted[face]]) ? 1 : 0;
+      if (disabled > 0) list.back()["disabled"] = disabled;
+    }
   }
   vo::base::free_at_exit(std::move(lib));
   return list;
@@ -138,7 +156,7 @@ int run_scan_command(std::ostream& out, const DataDir& data_dir, const ScanConfi
     grouping = group_faces(faces.view(), query.has_value());
     if (early.valid()) vo::base::free_at_exit(early.get());
   }
-  report["families"] = family_list(std::move(grouping), query);
+  report["families"] = family_list(std::move(grouping), faces.view(), query);
   vo::base::free_at_exit(std::move(faces));
   vo::base::free_at_exit(std::move(early_faces));
   report["events"] = std::move(counts);
