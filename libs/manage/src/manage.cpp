@@ -1,8 +1,12 @@
 #include "vo/manage/manage.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -101,6 +105,57 @@ class Library {
   std::multimap<std::uint64_t, Entry> by_size_;
 };
 
+// The bytes in a new temporary file beside `target`, not yet flushed: the copies of one install
+// are flushed together by one syncfs, then renamed into place, rather than one fsync each.
+std::expected<fs::path, std::string> write_pending(const fs::path& target, std::span<const std::uint8_t> bytes) {
+  static std::atomic<std::uint64_t> sequence{0};
+  const fs::path temp = target.parent_path() / vo::base::pending_name(target.filename().string(), sequence++);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()).message());
+  std::size_t done = 0;
+  int err = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return std::unexpected(std::error_code(err, std::generic_category()).message());
+  }
+  return temp;
+}
+
+// Flushes every pending copy with one syncfs, then renames each into place; a copy that cannot
+// be flushed or renamed fails, and its temporary file and reserved name are removed.
+void commit_pending(const Places& places, Report& report) {
+  std::vector<FileOutcome*> pending;
+  for (auto& f : report.files)
+    if (f.outcome == Outcome::Installed && !f.info.empty()) pending.push_back(&f);
+  if (pending.empty()) return;
+  std::string flush_error;
+  const int dir = ::open(places.fonts.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || ::syncfs(dir) != 0) flush_error = std::error_code(errno, std::generic_category()).message();
+  if (dir >= 0) ::close(dir);
+  for (FileOutcome* f : pending) {
+    const fs::path temp = std::exchange(f->info, {});
+    std::error_code ec;
+    if (flush_error.empty()) fs::rename(temp, f->destination, ec);
+    if (flush_error.empty() && !ec) continue;
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    fs::remove(f->destination, ignored);
+    f->outcome = Outcome::Failed;
+    f->reason = "cannot write " + f->destination.string() + ": " + (flush_error.empty() ? ec.message() : flush_error);
+    f->destination.clear();
+  }
+}
+
 FileOutcome install_file(const fs::path& source, const Places& places, Library& library) {
   fi::Sha256 digest{};
   auto bytes = fi::read_bounded(source, {}, digest);
@@ -128,15 +183,16 @@ FileOutcome install_file(const fs::path& source, const Places& places, Library& 
     if (reserved.error().kind != vo::base::IoError::Kind::AlreadyExists || attempt > 100)
       return outcome(source, Outcome::Failed, "cannot write " + dest.string() + ": " + reserved.error().message);
   }
-  const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  if (auto written = vo::base::write_atomic(dest, view); !written) {
+  auto temp = write_pending(dest, *bytes);
+  if (!temp) {
     std::error_code ec;
     fs::remove(dest, ec);
-    return outcome(source, Outcome::Failed, "cannot write " + dest.string() + ": " + written.error().message);
+    return outcome(source, Outcome::Failed, "cannot write " + dest.string() + ": " + temp.error());
   }
   library.add(bytes->size(), digest, dest);
   FileOutcome f = outcome(source, Outcome::Installed);
   f.destination = dest;
+  f.info = *temp;  // the copy, written but not yet flushed and renamed into place
   return f;
 }
 
@@ -260,6 +316,7 @@ Report install(std::span<const fs::path> inputs, const Places& places) {
     // A file named on its own may be a link: the font it leads to is read, not the link.
     report.files.push_back(install_file(input, places, library));
   }
+  commit_pending(places, report);
   refresh(places, report);
   return report;
 }
