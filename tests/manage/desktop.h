@@ -125,6 +125,13 @@ class DesktopTest : public testing::Test {
     return dir_->write(fs::path("in") / name, renamed_font(family, style, postscript.empty() ? "VofontFixture-" + style : postscript));
   }
 
+  // A small file at an absolute path inside the test's folder.
+  fs::path dir_write(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "font";
+    return path;
+  }
+
   fs::path root_;
   Places places_;
 

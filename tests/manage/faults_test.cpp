@@ -165,23 +165,28 @@ TEST(FolderName, KeepsWholeCharactersAndDropsWhatAFolderCannotHold) {
   for (const auto& c : cases) EXPECT_EQ(folder_name(c.family), c.folder) << c.family;
 }
 
-// Removing: only the user's own files, a link is moved as a link, names in the trash collide.
-TEST_F(DesktopTest, RemoveRefusesSystemFontsAndKeepsWhatALinkPointsTo) {
+// Removing: only the user's own files; a link is moved as a link and what it points to stays.
+// The folder standing for the system's lies in the test's own folder, so that a fault of the
+// code under test can never move a real system font.
+TEST_F(DesktopTest, RemoveRefusesFontsOutsideTheUsersFoldersAndKeepsWhatALinkPointsTo) {
   places_.refresh = false;
   fs::create_directories(places_.fonts);
+  const fs::path system = fixture("system/fonts/system.ttf", "Vofont System");
   const fs::path link = places_.fonts / "system-link.ttf";
-  fs::create_symlink(kRealFont, link);
-  const fs::path outside = fixture("outside.ttf", "Vofont Outside");
-  const fs::path files[] = {kRealFont, outside, link};
+  fs::create_symlink(system, link);
+  // A folder whose name starts with the fonts folder's is not inside it.
+  const fs::path beside = dir_write(places_.fonts.string() + "-beside/font.ttf");
+  const fs::path files[] = {system, beside, link};
   const Report r = remove(files, places_);
   ASSERT_EQ(r.files.size(), 3u);
   EXPECT_EQ(r.files[0].outcome, Outcome::Refused);
   EXPECT_NE(r.files[0].reason.find("can only be disabled"), std::string::npos) << r.files[0].reason;
   EXPECT_EQ(r.files[1].outcome, Outcome::Refused);
   EXPECT_EQ(r.files[2].outcome, Outcome::Removed) << r.files[2].reason;
-  EXPECT_TRUE(fs::exists(kRealFont));
-  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_TRUE(fs::exists(system));
+  EXPECT_TRUE(fs::exists(beside));
   EXPECT_TRUE(fs::is_symlink(r.files[2].destination));
+  EXPECT_EQ(fs::read_symlink(r.files[2].destination), system);
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 
