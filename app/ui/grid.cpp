@@ -7,7 +7,6 @@
 #include "ui/grid.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -235,7 +234,7 @@ void grid(FontApp& app, Context& ctx) {
   if (app.scroll_to_top) target = 0.0f;
   app.scroll_to_focus = false;
   app.scroll_to_top = false;
-  if (target) ImGui::SetNextWindowScroll({-1.0f, *target});
+  if (target) vo::gui::scroll_next_window_y(*target);
 
   ImGui::SetNextWindowContentSize({0.0f, content_h});
   std::optional<vo::gui::ScopedStyleVar> no_padding(std::in_place, ImGuiStyleVar_WindowPadding, Vec2{0.0f, 0.0f});
@@ -261,8 +260,7 @@ void grid(FontApp& app, Context& ctx) {
       if (active && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
         state.dragging = true;
         scroll = scroll_for_pointer(ImGui::GetIO().MousePos.y, view.min.y, view_h, content_h);
-        ImGui::SetScrollY(scroll);
-        ImGui::GetCurrentWindow()->Scroll.y = scroll;
+        vo::gui::scroll_y_now(scroll);
         ctx.request_repaint();
       } else {
         state.dragging = false;
@@ -315,25 +313,24 @@ float vertical_scroll_height(Context& ctx, const char* id, float max_height) {
 }
 
 void begin_vertical_scroll(Lang lang) {
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
   if (rtl(lang)) {
     ImGui::Indent(kScrollGutter);
   } else {
-    w->ContentRegionRect.Max.x -= kScrollGutter;
-    w->WorkRect.Max.x -= kScrollGutter;
+    vo::gui::reserve_right(kScrollGutter);
   }
 }
 
 void end_vertical_scroll(Context& ctx, Lang lang, const char* id) {
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
   const float content_h = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
   ctx.memory().insert<float>(scroll_key(id), std::max(content_h, 1.0f));
   if (rtl(lang)) ImGui::Unindent(kScrollGutter);
-  const float view_h = w->Size.y;
+  const Vec2 window_pos = ImGui::GetWindowPos();
+  const Vec2 window_size = ImGui::GetWindowSize();
+  const float view_h = window_size.y;
   if (content_h > view_h + 0.5f) {
     const Vec2 cursor = ImGui::GetCursorScreenPos();
-    const float x = w->Pos.x + scroll_track_x(w->Size.x, lang);
-    const Rect track{{x, w->Pos.y}, {x + kScrollTrackWidth, w->Pos.y + view_h}};
+    const float x = window_pos.x + scroll_track_x(window_size.x, lang);
+    const Rect track{{x, window_pos.y}, {x + kScrollTrackWidth, window_pos.y + view_h}};
     ImGui::SetCursorScreenPos(track.min);
     vo::gui::hit_area("mirrored-bar", track.size());
     const bool active = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left);

@@ -86,6 +86,47 @@ TEST_F(WidgetsTest, ColumnAlignmentFollowsTheDirection) {
   EXPECT_GT(right.min.y, left.min.y);
 }
 
+// A bar dragged this frame: what the rest of the frame draws already sees the new offset, and
+// the next frame keeps it. An offset asked for the next window applies as it begins.
+TEST_F(WidgetsTest, ScrollNowMovesTheWindowWithinTheFrame) {
+  auto scrolled = [&](std::optional<float> to, std::optional<float> next = std::nullopt) {
+    float seen = -1.0f;
+    in_window(ctx, [&](Context&) {
+      ImGui::SetNextWindowContentSize({0.0f, 1000.0f});
+      if (next) scroll_next_window_y(*next);
+      ImGui::BeginChild("scrolled", {200.0f, 100.0f});
+      if (to) scroll_y_now(*to);
+      seen = ImGui::GetScrollY();
+      ImGui::EndChild();
+    });
+    return seen;
+  };
+  ASSERT_EQ(scrolled(std::nullopt), 0.0f);
+  EXPECT_EQ(scrolled(120.0f), 120.0f);
+  EXPECT_EQ(scrolled(std::nullopt), 120.0f);
+  EXPECT_EQ(scrolled(30.0f), 30.0f);
+  EXPECT_EQ(scrolled(std::nullopt), 30.0f);
+  // Asked before the window begins: its first frame already shows the offset.
+  EXPECT_EQ(scrolled(std::nullopt, 200.0f), 200.0f);
+  EXPECT_EQ(scrolled(std::nullopt), 200.0f);
+}
+
+// Room for a bar at the right: the available width and a full-width item both end before it.
+TEST_F(WidgetsTest, ReservedRightGutterNarrowsWhatFollows) {
+  float avail[2] = {}, item_right[2] = {};
+  for (int reserve = 0; reserve < 2; ++reserve) {
+    in_window(ctx, [&](Context&) {
+      if (reserve) reserve_right(12.0f);
+      avail[reserve] = ImGui::GetContentRegionAvail().x;
+      ImGui::Selectable("row");
+      item_right[reserve] = ImGui::GetItemRectMax().x;
+    });
+  }
+  EXPECT_FLOAT_EQ(avail[0], 400.0f);
+  EXPECT_FLOAT_EQ(avail[1], 388.0f);
+  EXPECT_FLOAT_EQ(item_right[0] - item_right[1], 12.0f);
+}
+
 TEST_F(WidgetsTest, LabelWrapsAtTheAvailableWidthAndSizesToItsText) {
   Response short_label, long_label, centred;
   const std::string long_text = "many words that will never fit on one line of four hundred points at all, surely";

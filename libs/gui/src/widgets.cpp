@@ -143,6 +143,19 @@ Rect place_next_item(Context& ctx, Vec2 size) {
   return Rect::from_min_size(pos, size);
 }
 
+void scroll_y_now(float y) {
+  ImGui::SetScrollY(y);
+  ImGui::GetCurrentWindow()->Scroll.y = y;
+}
+
+void scroll_next_window_y(float y) { ImGui::SetNextWindowScroll({-1.0f, y}); }
+
+void reserve_right(float width) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  w->ContentRegionRect.Max.x -= width;
+  w->WorkRect.Max.x -= width;
+}
+
 Response label(Context& ctx, std::string_view text, bool rtl, const FontId& font, Tone tone, Align alignment) {
   const float wrap = std::max(available_width(ctx), 10.0f);
   const BidiLayout layout = BidiLayout::with_format(ctx, text, rtl, {font, Color::placeholder()}, wrap);

@@ -65,6 +65,16 @@ bool hit_area(const char* id, Vec2 size);
 // (text fields, sliders) inside rows and right-aligned columns.
 Rect place_next_item(Context& ctx, Vec2 size);
 
+// ---- scrolling ------------------------------------------------------------------------------
+// Scrolls the current window to `y` in this frame as well: ImGui::SetScrollY alone moves it at
+// the next frame's start, so a scroll bar dragged now would draw its content one frame behind.
+void scroll_y_now(float y);
+// The next window begins scrolled to `y` (its horizontal offset untouched).
+void scroll_next_window_y(float y);
+// Takes `width` off the right of the current window's content region and work rectangle, so
+// that what follows leaves room there for a scroll bar the caller draws.
+void reserve_right(float width);
+
 // ---- widgets --------------------------------------------------------------------------------
 // Wrapped at the available width; never takes clicks.
 Response label(Context& ctx, std::string_view text, bool rtl, const FontId& font, Tone tone = Tone::Normal,
