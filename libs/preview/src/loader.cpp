@@ -12,9 +12,9 @@
 #include "vo/base/file.h"
 #include "vo/base/trace.h"
 #include "vo/data/embedded.h"
-#include "vo/dialogs/add_arabic_font.h"
 #include "vo/fontindex/index.h"
 #include "vo/fontindex/parser.h"
+#include "vo/gui/add_arabic_font.h"
 
 namespace vo::preview {
 
@@ -78,7 +78,7 @@ PreviewFonts::PreviewFonts(gui::Context& ctx, fontindex::Limits limits) {
   std::erase(prop, std::string(gui::kUiArabic));
   prop.push_back(gui::kUiArabic);
   ctx.set_fonts(base_);
-  dialogs::add_arabic_font(ctx, gui::kUiArabic, arabic);
+  gui::add_arabic_font(ctx, gui::kUiArabic, arabic);
 
   auto [req_tx, req_rx] = base::channel<Request>(kRequestCapacity);
   auto [res_tx, res_rx] = base::channel<Loaded>(kResultCapacity);

@@ -7,7 +7,7 @@
 
 #include "vo/base/unicode.h"
 #include "vo/base/utf8.h"
-#include "vo/dialogs/bidi.h"
+#include "vo/gui/pieces.h"
 #include "vo/gui/bidi.h"
 #include "vo/gui/widgets.h"
 #include "vo/preview/safety.h"
@@ -52,7 +52,7 @@ void append_piece(ShapedLine& line, gui::GalleyPtr layout, std::int32_t codepoin
 }
 
 // Display runs of a piece in visual order (see shaped_line).
-std::vector<std::string> display_runs(const dialogs::Piece& piece) {
+std::vector<std::string> display_runs(const gui::Piece& piece) {
   std::vector<char32_t> cs = chars_of(piece.text);
   const bool rtl_chars = has_rtl(cs);
   if (piece.rtl) {
@@ -85,8 +85,8 @@ bool is_rtl_script_char(char32_t c) {
 ShapedLine shaped_line(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl,
                        gui::Color color) {
   ShapedLine line;
-  const auto pieces = dialogs::pieces(text, rtl);
-  for (std::size_t i : dialogs::visual_order(pieces, rtl)) {
+  const auto pieces = gui::pieces(text, rtl);
+  for (std::size_t i : gui::visual_order(pieces, rtl)) {
     for (const std::string& run : display_runs(pieces[i])) {
       if (!check(ctx, font.family, run).passes()) {
         line.refused = true;
@@ -101,8 +101,8 @@ ShapedLine shaped_line(gui::Context& ctx, std::string_view text, const gui::Font
 ShapedLine shaped_line_marking_missing(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl,
                                        gui::Color color) {
   ShapedLine line;
-  const auto pieces = dialogs::pieces(text, rtl);
-  for (std::size_t i : dialogs::visual_order(pieces, rtl)) {
+  const auto pieces = gui::pieces(text, rtl);
+  for (std::size_t i : gui::visual_order(pieces, rtl)) {
     struct Segment {
       std::vector<char32_t> chars;
       bool marker = false;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "vo/dialogs/bidi.h"
+#include "vo/gui/pieces.h"
 
-namespace vo::dialogs {
+namespace vo::gui {
 namespace {
 
 TEST(Pieces, SpaceBetweenTwoLeftToRightPiecesIsLeftToRight) {
@@ -26,16 +26,17 @@ TEST(Pieces, NeutralsBetweenDifferentDirectionsTakeTheParagraphDirection) {
 TEST(Pieces, ClassesOfCharacters) {
   struct Case {
     char32_t c;
-    Class expected;
+    PieceClass expected;
   };
+  using K = PieceClass;
   const Case cases[] = {
-      {U'7', Class::Ltr},      {U'\u0663', Class::Ltr}, {U'\u06F5', Class::Ltr},  // digits of all kinds
-      {U'\u066B', Class::Neutral}, {U'\u066C', Class::Neutral},                 // Arabic separators
-      {U'\u0628', Class::Rtl}, {U'\uFEF5', Class::Rtl}, {U'\u060C', Class::Rtl},  // any Arabic-range char
-      {U'x', Class::Ltr},      {U'\u00E9', Class::Ltr}, {U'\u05D0', Class::Ltr},  // Hebrew is not Arabic here
-      {U' ', Class::Neutral},  {U'(', Class::Neutral},  {U'\u00AA', Class::Ltr},
-      {U'\u00B5', Class::Ltr}, {U'\u2026', Class::Neutral}};
-  for (const auto& c : cases) EXPECT_EQ(classify(c.c), c.expected) << std::hex << static_cast<unsigned>(c.c);
+      {U'7', K::Ltr},      {U'\u0663', K::Ltr}, {U'\u06F5', K::Ltr},  // digits of all kinds
+      {U'\u066B', K::Neutral}, {U'\u066C', K::Neutral},               // Arabic separators
+      {U'\u0628', K::Rtl}, {U'\uFEF5', K::Rtl}, {U'\u060C', K::Rtl},  // any Arabic-range char
+      {U'x', K::Ltr},      {U'\u00E9', K::Ltr}, {U'\u05D0', K::Ltr},  // Hebrew is not Arabic here
+      {U' ', K::Neutral},  {U'(', K::Neutral},  {U'\u00AA', K::Ltr},
+      {U'\u00B5', K::Ltr}, {U'\u2026', K::Neutral}};
+  for (const auto& c : cases) EXPECT_EQ(piece_class(c.c), c.expected) << std::hex << static_cast<unsigned>(c.c);
 }
 
 TEST(Pieces, ArabicDigitsAndLettersSplitAndSpacesStandAlone) {
@@ -77,4 +78,4 @@ TEST(Mirror, IsTheToolkitsMirror) {
 }
 
 }  // namespace
-}  // namespace vo::dialogs
+}  // namespace vo::gui

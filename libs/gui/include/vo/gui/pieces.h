@@ -1,7 +1,7 @@
 #pragma once
 // A light bidirectional splitter for sample paragraphs: pieces of one direction and their
 // visual order, without the full bidirectional algorithm (only Arabic-range letters run right
-// to left here). Bracket mirroring is shared with the toolkit's BidiLayout.
+// to left here). Bracket mirroring is the one BidiLayout uses (mirror, vo/gui/bidi.h).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,11 +9,9 @@
 
 #include "vo/gui/bidi.h"
 
-namespace vo::dialogs {
+namespace vo::gui {
 
-using vo::gui::mirror;
-
-enum class Class : std::uint8_t { Rtl = 0, Ltr = 1, Neutral = 2 };
+enum class PieceClass : std::uint8_t { Rtl = 0, Ltr = 1, Neutral = 2 };
 
 struct Piece {
   std::string text;
@@ -23,11 +21,11 @@ struct Piece {
 };
 
 // The class of one character (before neutrals are resolved).
-Class classify(char32_t c);
+PieceClass piece_class(char32_t c);
 // `rtl` is the paragraph direction; neutrals between two pieces of one direction take it,
 // others take the paragraph direction.
 std::vector<Piece> pieces(std::string_view text, bool rtl);
 // Piece indices from left to right.
 std::vector<std::size_t> visual_order(const std::vector<Piece>& pieces, bool rtl);
 
-}  // namespace vo::dialogs
+}  // namespace vo::gui

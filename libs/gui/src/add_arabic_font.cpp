@@ -1,15 +1,15 @@
-#include "vo/dialogs/add_arabic_font.h"
+#include "vo/gui/add_arabic_font.h"
 
 #include <algorithm>
 
-namespace vo::dialogs {
+namespace vo::gui {
 
-bool add_arabic_font(gui::Context& ctx, const std::string& name, gui::FontData data) {
-  gui::FontDefinitions defs = ctx.fonts();
+bool add_arabic_font(Context& ctx, const std::string& name, FontData data) {
+  FontDefinitions defs = ctx.fonts();
   data.index = 0;
-  data.tweak = gui::FontTweak{};
+  data.tweak = FontTweak{};
   defs.font_data.insert_or_assign(name, std::move(data));
-  auto& family = defs.families[gui::kProportional];
+  auto& family = defs.families[kProportional];
   // Registering twice must not leave the font earlier in the list than a later fallback.
   std::erase(family, name);
   family.push_back(name);
@@ -17,4 +17,4 @@ bool add_arabic_font(gui::Context& ctx, const std::string& name, gui::FontData d
   return std::find(failed.begin(), failed.end(), name) == failed.end();
 }
 
-}  // namespace vo::dialogs
+}  // namespace vo::gui

@@ -5,12 +5,12 @@
 #include "vo/gui/context.h"
 #include "vo/gui/fonts.h"
 
-namespace vo::dialogs {
+namespace vo::gui {
 
 // Adds the font data under `name` (face 0, the default tweak) as the lowest-priority
 // fallback of the proportional family and installs the whole set again. Characters the
 // interface fonts miss are then drawn with it. False when the data could not be opened
 // as a font (the set is installed regardless; the font then maps nothing).
-bool add_arabic_font(gui::Context& ctx, const std::string& name, gui::FontData data);
+bool add_arabic_font(Context& ctx, const std::string& name, FontData data);
 
-}  // namespace vo::dialogs
+}  // namespace vo::gui
