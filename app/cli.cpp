@@ -101,7 +101,7 @@ int run_main(const std::vector<std::string>& args) {
 
 int run_window_app() {
   const auto start = FontApp::Clock::now();
-  vo::gui::WindowOptions options = vo::gui::WindowOptions::from_environment();
+  vo::gui::WindowOptions options = window_options_from_env();
   options.icons = app_window_icons();
   auto result = vo::gui::run_window(options, [start](vo::gui::Context& ctx) -> std::unique_ptr<vo::gui::App> {
     return std::make_unique<FontApp>(ctx, start);

@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
               ms_between(t0, Clock::now()), faces.size());
   // Profile languages of the kind the program is made for: Arabic script, CJK and Latin.
   const std::vector<std::string> codes = {"ar", "fa", "ur", "en", "zh-Hans", "ja"};
-  auto r = vo::gui::run_window(vo::gui::WindowOptions::from_environment(), [&](vo::gui::Context& ctx) {
+  auto r = vo::gui::run_window(vofont::window_options_from_env(), [&](vo::gui::Context& ctx) {
     return std::make_unique<Bench>(ctx, std::move(faces), codes, idle);
   });
   if (!r) {

@@ -54,7 +54,7 @@ class IdleApp : public vo::gui::App {
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-  auto r = vo::gui::run_window(vo::gui::WindowOptions::from_environment(),
+  auto r = vo::gui::run_window(vo::gui::WindowOptions{},
                                [&](vo::gui::Context&) { return std::make_unique<IdleApp>(seconds); });
   if (!r) {
     std::fprintf(stderr, "Error: %s\n", r.error().message.c_str());

@@ -132,6 +132,16 @@ bool scene_ready(const SceneState& s) {
   return !s.map_loading && !s.map_pending;
 }
 
+// ---- the window -------------------------------------------------------------------------------
+
+vo::gui::WindowOptions window_options(const char* screenshot_dir) {
+  vo::gui::WindowOptions o;
+  if (screenshot_dir != nullptr) o.inner_size = {kCaptureWindowWidth, kCaptureWindowHeight};
+  return o;
+}
+
+vo::gui::WindowOptions window_options_from_env() { return window_options(std::getenv(kScreenshotDirVariable)); }
+
 // ---- the script --------------------------------------------------------------------------------
 
 std::optional<Capture> Capture::from_env(std::ostream& out, Clock::time_point now) {

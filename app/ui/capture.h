@@ -18,6 +18,7 @@
 #include "ui/text_table.h"
 #include "vo/gui/context.h"
 #include "vo/gui/types.h"
+#include "vo/gui/window.h"
 
 namespace vofont {
 
@@ -51,6 +52,16 @@ inline constexpr float kGlyphSceneSize = 48.0f;
 
 inline constexpr const char* kScreenshotDirVariable = "VOFONT_SCREENSHOT_DIR";
 inline constexpr const char* kCaptureImagesVariable = "VOFONT_CAPTURE_IMAGES";
+
+// The window's inner size while capturing (logical points), so that every run's images match.
+inline constexpr float kCaptureWindowWidth = 1646.0f;
+inline constexpr float kCaptureWindowHeight = 1067.0f;
+
+// The program's window options: the capture's size when the folder variable is set (even to
+// the empty text), the toolkit's defaults otherwise. `screenshot_dir` null: not set.
+vo::gui::WindowOptions window_options(const char* screenshot_dir);
+// The same from the program's environment.
+vo::gui::WindowOptions window_options_from_env();
 
 // One premultiplied RGBA pixel to straight alpha, in place: alpha 0 and 255 stay as they are;
 // otherwise c becomes trunc(min(255, max(0, c * (255 / a) + 0.5))) in single precision.

@@ -140,6 +140,25 @@ TEST(CaptureTest, PngFailuresAreMessages) {
   fs::remove_all(dir);
 }
 
+TEST(CaptureTest, WindowOptionsFollowTheScreenshotFolderVariable) {
+  unsetenv("VOFONT_SCREENSHOT_DIR");
+  auto plain = window_options_from_env();
+  EXPECT_EQ(plain.inner_size.x, 1280.0f);
+  EXPECT_EQ(plain.inner_size.y, 840.0f);
+  setenv("VOFONT_SCREENSHOT_DIR", "", 1);  // present though empty
+  auto capture = window_options_from_env();
+  EXPECT_EQ(capture.inner_size.x, 1646.0f);
+  EXPECT_EQ(capture.inner_size.y, 1067.0f);
+  unsetenv("VOFONT_SCREENSHOT_DIR");
+  EXPECT_EQ(plain.min_inner_size.x, 760.0f);
+  EXPECT_EQ(plain.min_inner_size.y, 520.0f);
+  EXPECT_EQ(plain.app_id, "com.volmek.vofont");
+  EXPECT_EQ(plain.title, "Volmek Font");
+  // The values alone, as the toolkit takes them: any folder text gives the capture's size.
+  EXPECT_EQ(window_options("/tmp/shots").inner_size.x, 1646.0f);
+  EXPECT_EQ(window_options(nullptr).inner_size.y, 840.0f);
+}
+
 TEST(CaptureTest, EnvironmentChoosesTheFolderAndWhetherToWriteImages) {
   std::ostringstream out;
   const auto now = Capture::Clock::now();

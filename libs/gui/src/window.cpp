@@ -25,12 +25,6 @@
 
 namespace vo::gui {
 
-WindowOptions WindowOptions::from_environment() {
-  WindowOptions o;
-  if (std::getenv("VOFONT_SCREENSHOT_DIR") != nullptr) o.inner_size = {1646, 1067};
-  return o;
-}
-
 namespace {
 
 std::string g_last_glfw_error;

@@ -251,21 +251,5 @@ TEST(Window, ShellFailureIsReportedWithItsDescription) {
   EXPECT_FALSE(created);
 }
 
-TEST(Window, OptionsFollowTheScreenshotFolderVariable) {
-  unsetenv("VOFONT_SCREENSHOT_DIR");
-  auto plain = WindowOptions::from_environment();
-  EXPECT_EQ(plain.inner_size.x, 1280.0f);
-  EXPECT_EQ(plain.inner_size.y, 840.0f);
-  setenv("VOFONT_SCREENSHOT_DIR", "", 1);  // present though empty
-  auto capture = WindowOptions::from_environment();
-  EXPECT_EQ(capture.inner_size.x, 1646.0f);
-  EXPECT_EQ(capture.inner_size.y, 1067.0f);
-  unsetenv("VOFONT_SCREENSHOT_DIR");
-  EXPECT_EQ(plain.min_inner_size.x, 760.0f);
-  EXPECT_EQ(plain.min_inner_size.y, 520.0f);
-  EXPECT_EQ(plain.app_id, "com.volmek.vofont");
-  EXPECT_EQ(plain.title, "Volmek Font");
-}
-
 }  // namespace
 }  // namespace vo::gui

@@ -195,7 +195,7 @@ TEST(AppWindowTest, ScansDrawsAndCapturesEveryScene) {
   const std::size_t scene_count = scenes.size();
 
   Capture run;
-  auto result = vo::gui::run_window(vo::gui::WindowOptions::from_environment(), [&](vo::gui::Context& ctx) -> std::unique_ptr<vo::gui::App> {
+  auto result = vo::gui::run_window(window_options_from_env(), [&](vo::gui::Context& ctx) -> std::unique_ptr<vo::gui::App> {
     return std::unique_ptr<vo::gui::App>(std::make_unique<Harness>(ctx, run, std::move(scenes), root / "fonts"));
   });
   ASSERT_TRUE(result.has_value()) << result.error().message;

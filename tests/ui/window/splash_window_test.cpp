@@ -70,7 +70,7 @@ TEST(SplashWindowTest, CoversTheWindowUntilTheProfileArrives) {
   ::unsetenv("VO_NO_SPLASH");
   ::unsetenv("VOFONT_SCREENSHOT_DIR");
   Shots shots;
-  auto r = vo::gui::run_window(vo::gui::WindowOptions::from_environment(), [&](vo::gui::Context& ctx) {
+  auto r = vo::gui::run_window(window_options_from_env(), [&](vo::gui::Context& ctx) {
     return std::unique_ptr<vo::gui::App>(std::make_unique<Harness>(ctx, shots));
   });
   ASSERT_TRUE(r.has_value()) << r.error().message;

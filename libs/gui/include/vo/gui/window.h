@@ -30,9 +30,6 @@ struct WindowOptions {
   float clear_color[4] = {8.0f / 255.0f, 8.0f / 255.0f, 8.0f / 255.0f, 180.0f / 255.0f};
   int max_texture_side = 2048;  // the cap; the device's own maximum applies when smaller
   std::vector<IconImage> icons;  // the window icon in one or more sizes; none: the platform's own
-
-  // The program's options: 1646 x 1067 when VOFONT_SCREENSHOT_DIR exists (even empty).
-  static WindowOptions from_environment();
 };
 
 // What the shell drives: update() runs once per frame on the main thread, between ImGui's
@@ -40,7 +37,7 @@ struct WindowOptions {
 // happened: input, Context::request_repaint (any thread, through Context::repainter()), a
 // timed Context::request_repaint_after, or a pending screenshot. Typical use:
 //
-//   auto r = vo::gui::run_window(vo::gui::WindowOptions::from_environment(),
+//   auto r = vo::gui::run_window(options,
 //       [&](vo::gui::Context& ctx) { return std::make_unique<FontApp>(ctx, start); });
 //   if (!r) { std::cerr << "Error: " << r.error().message << "\n"; return 1; }
 class App {
