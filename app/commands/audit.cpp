@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "vo/base/file.h"
 #include "vo/fontindex/index.h"
 #include "vo/fontindex/parser.h"
 #include "vo/gui/context.h"
 #include "vo/gui/fonts.h"
 #include "vo/langs/catalogue.h"
+#include "vo/preview/font_file.h"
 #include "vo/preview/glyphs.h"
 #include "vo/preview/safety.h"
 #include "vo/preview/shaped_text.h"
@@ -31,13 +31,11 @@ struct ReadFailure {
 };
 
 std::expected<Bytes, ReadFailure> read_font(const fs::path& path) {
-  Bytes bytes;
-  if (auto read = vo::base::read_up_to(path, kReadLimit, bytes); !read) {
-    if (read.error().reported) return std::unexpected(ReadFailure{"Font exceeds the renderer's byte limit"});
-    return std::unexpected(ReadFailure{"Cannot read font: " + read.error().io.message});
-  }
-  if (bytes.size() > kReadLimit) return std::unexpected(ReadFailure{"Font exceeds the renderer's byte limit"});
-  return bytes;
+  auto bytes = pv::read_font_file(path);
+  if (bytes) return std::move(*bytes);
+  if (bytes.error().step == pv::RereadError::Step::TooLarge)
+    return std::unexpected(ReadFailure{"Font exceeds the renderer's byte limit"});
+  return std::unexpected(ReadFailure{"Cannot read font: " + bytes.error().message});
 }
 
 // The specimen pass inside the face's toolkit frame: every catalogue language, at every

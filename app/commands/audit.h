@@ -20,8 +20,6 @@
 namespace vofont::audit {
 
 inline constexpr std::size_t kIssueLimit = 64;
-// Files above 32 MiB are not previewed; reading stops one byte past the limit.
-inline constexpr std::uint64_t kReadLimit = 33'554'432;
 inline constexpr float kSpecimenSizes[] = {12, 16, 24, 32, 36, 48, 72};
 // A Unicode face's glyph pass draws what the preview loader draws for it.
 inline constexpr std::size_t kUnicodeGlyphSample = 16;

@@ -13,10 +13,7 @@
 
 #include "ui/details.h"
 #include "ui/glyph_map_unicode.h"
-#include "vo/base/file.h"
 #include "vo/base/utf8.h"
-#include "vo/fontindex/index.h"
-#include "vo/fontindex/parser.h"
 #include "vo/gui/scoped.h"
 #include "vo/gui/widgets.h"
 #include "vo/preview/loader.h"
@@ -58,21 +55,30 @@ std::string_view map_status_text(MapStatus status, Lang lang) {
 
 // ---- file read -------------------------------------------------------------------------------
 
+namespace {
+
+MapStatus map_status(vo::preview::RereadError::Step step) {
+  using Step = vo::preview::RereadError::Step;
+  switch (step) {
+    case Step::TooLarge: return MapStatus::TooLarge;
+    case Step::Open:
+    case Step::Metadata:
+    case Step::Read: return MapStatus::Unreadable;
+    case Step::Changed: return MapStatus::Changed;
+    case Step::Invalid: return MapStatus::Invalid;
+    case Step::FaceMissing: return MapStatus::FaceMissing;
+  }
+  return MapStatus::Unreadable;
+}
+
+}  // namespace
+
 std::expected<MapSource, MapStatus> read_source(const std::filesystem::path& path, const FaceId& id,
                                                 std::uint32_t glyph_count, const vo::fontindex::Limits& limits) {
-  // Never blocks on a pipe put in the file's place; one byte past the limit tells a file that
-  // grew after its metadata was read.
+  auto face = vo::preview::reread_face(path, id, limits);
+  if (!face) return std::unexpected(map_status(face.error().step));
   MapSource source;
-  if (auto read = vo::base::read_up_to(path, kMapFileLimit, source.bytes); !read)
-    return std::unexpected(read.error().reported ? MapStatus::TooLarge : MapStatus::Unreadable);
-  if (source.bytes.size() > kMapFileLimit) return std::unexpected(MapStatus::TooLarge);
-
-  if (vo::fontindex::sha256(source.bytes) != id.sha256) return std::unexpected(MapStatus::Changed);
-  auto faces = vo::fontindex::parse_font(source.bytes, path, limits);
-  if (!faces) return std::unexpected(MapStatus::Invalid);
-  if (std::none_of(faces->begin(), faces->end(), [&](const FaceRecord& f) { return f.id == id; }))
-    return std::unexpected(MapStatus::FaceMissing);
-
+  source.bytes = std::move(face->bytes);
   auto cells = vo::preview::mapped_characters_limit(source.bytes, id.index, glyph_count, SIZE_MAX);
   if (!cells) return std::unexpected(MapStatus::NoCharacterMap);
   if (cells->empty()) return std::unexpected(MapStatus::NothingDrawable);

@@ -26,6 +26,7 @@
 #include "vo/fontindex/limits.h"
 #include "vo/fontindex/model.h"
 #include "vo/gui/context.h"
+#include "vo/preview/font_file.h"
 #include "vo/preview/glyphs.h"
 
 namespace vofont {
@@ -45,7 +46,6 @@ enum class MapStatus : std::uint8_t {
 };
 std::string_view map_status_text(MapStatus status, Lang lang);
 
-inline constexpr std::uint64_t kMapFileLimit = 33'554'432;  // bytes; one more is refused
 inline constexpr std::size_t kMapRequestCapacity = 8;
 inline constexpr std::size_t kMapResultCapacity = 1;
 inline constexpr std::size_t kPageCells = 64;  // 8 x 8
@@ -139,7 +139,7 @@ class GlyphMap {
             float sample_size);
 
   // The source's bytes and the pixels of the page textures: what the map holds, within its
-  // bounds (one file of at most kMapFileLimit, kMaxPageTextures pages).
+  // bounds (one file of at most vo::preview::kMaxPreviewFileBytes, kMaxPageTextures pages).
   std::uint64_t held_bytes() const;
 
   // ---- state (read by the screenshot capture and tests) -------------------------------------

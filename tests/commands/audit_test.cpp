@@ -16,6 +16,7 @@
 #include "commands/audit.h"
 #include "vo/gui/context.h"
 #include "vo/langs/catalogue.h"
+#include "vo/preview/font_file.h"
 #include "vo/preview/safety.h"
 
 namespace vofont::audit {
@@ -192,8 +193,9 @@ TEST_F(Audit, FolderThatCannotBeListedFailsWithoutAReport) {
 TEST_F(Audit, FilesThatCannotBeShownBecomeFileIssues) {
   TempDir dir;
   const fs::path woff = dir.write("a.woff", {'w', 'O', 'F', 'F', 0, 1, 0, 0, 0, 0, 0, 0});
-  const fs::path big = dir.sized("b.ttf", kReadLimit + 1);
-  const fs::path exact = dir.sized("c.ttf", kReadLimit);  // read whole, then refused by the parser
+  const fs::path big = dir.sized("b.ttf", vo::preview::kMaxPreviewFileBytes + 1);
+  // Read whole, then refused by the parser.
+  const fs::path exact = dir.sized("c.ttf", vo::preview::kMaxPreviewFileBytes);
   const fs::path unreadable = dir.write("d.otf", {0, 1, 0, 0});
   fs::permissions(unreadable, fs::perms::none);
   const bool can_refuse_read = !std::ifstream(unreadable).is_open();  // root reads anything

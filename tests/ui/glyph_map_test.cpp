@@ -55,7 +55,7 @@ TEST(GlyphMapSource, FailureCodes) {
   // One byte over 32 MiB (sparse, so cheap to make).
   const fs::path big = dir.path() / "big.ttf";
   fs::copy_file(good_path, big);
-  fs::resize_file(big, kMapFileLimit + 1);
+  fs::resize_file(big, vo::preview::kMaxPreviewFileBytes + 1);
 
   // A pipe in a font file's place: read as the nothing it holds now, never waited on.
   const fs::path pipe = dir.path() / "pipe.ttf";
@@ -87,7 +87,7 @@ TEST(GlyphMapSource, ExactlyTheLimitIsReadNotRefusedForSize) {
   TempDir dir;
   const fs::path p = dir.path() / "edge.ttf";
   { std::ofstream(p, std::ios::binary).put('x'); }
-  fs::resize_file(p, kMapFileLimit);
+  fs::resize_file(p, vo::preview::kMaxPreviewFileBytes);
   // Read whole: it is its content that does not match, not its size.
   const auto r = read_source(p, FaceId{}, 2);
   ASSERT_FALSE(r);

@@ -9,11 +9,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "vo/base/file.h"
 #include "vo/base/trace.h"
 #include "vo/data/embedded.h"
-#include "vo/fontindex/index.h"
-#include "vo/fontindex/parser.h"
 #include "vo/gui/add_arabic_font.h"
 
 namespace vo::preview {
@@ -34,30 +31,30 @@ bool renderer_opens(const std::vector<std::uint8_t>& bytes, std::uint32_t index)
   return ok;
 }
 
+PreviewFailure failure_text(const RereadError& e) {
+  using Step = RereadError::Step;
+  switch (e.step) {
+    case Step::TooLarge: return fail("Font exceeds the 32 MiB preview limit");
+    case Step::Open: return fail("Cannot read font file: " + e.message);
+    case Step::Metadata: return fail("Cannot read font metadata: " + e.message);
+    case Step::Read: break;
+    case Step::Changed: return fail("Font file changed after indexing; rescan the library");
+    case Step::Invalid: return fail("Font validation failed: " + e.message);
+    case Step::FaceMissing: return fail("Selected face is missing from this file");
+  }
+  return fail("Cannot read font bytes: " + e.message);
+}
+
 }  // namespace
 
 PreviewData read_preview_data_checked(const std::filesystem::path& path, const FaceId& id, bool glyph_page,
                                       const fontindex::Limits& limits) {
-  std::vector<std::uint8_t> bytes;
-  if (auto read = base::read_up_to(path, kMaxPreviewFileBytes, bytes); !read) {
-    const base::ReadError& e = read.error();
-    if (e.reported) return fail("Font exceeds the 32 MiB preview limit");
-    switch (e.step) {
-      case base::ReadError::Step::Open: return fail("Cannot read font file: " + e.io.message);
-      case base::ReadError::Step::Metadata: return fail("Cannot read font metadata: " + e.io.message);
-      case base::ReadError::Step::Read: break;
-    }
-    return fail("Cannot read font bytes: " + e.io.message);
-  }
-  // One byte past the limit tells a file that grew since its size was read.
-  if (bytes.size() > kMaxPreviewFileBytes) return fail("Font exceeds the 32 MiB preview limit");
-  if (fontindex::sha256(bytes) != id.sha256) return fail("Font file changed after indexing; rescan the library");
-  auto records = fontindex::parse_font(bytes, path, limits);
-  if (!records) return fail("Font validation failed: " + records.error().message());
-  auto rec = std::find_if(records->begin(), records->end(), [&](const FaceRecord& r) { return r.id == id; });
-  if (rec == records->end()) return fail("Selected face is missing from this file");
-  if (glyph_page || wants_glyph_page(*rec)) {
-    auto grid = render(bytes, id.index, rec->glyph_count);
+  auto face = reread_face(path, id, limits);
+  if (!face) return failure_text(face.error());
+  std::vector<std::uint8_t>& bytes = face->bytes;
+  const FaceRecord& rec = face->record;
+  if (glyph_page || wants_glyph_page(rec)) {
+    auto grid = render(bytes, id.index, rec.glyph_count);
     if (!grid) return fail("No mapped nonempty glyphs can be rendered");
     return std::move(*grid);
   }

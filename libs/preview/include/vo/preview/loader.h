@@ -20,6 +20,7 @@
 #include "vo/fontindex/model.h"
 #include "vo/gui/context.h"
 #include "vo/gui/fonts.h"
+#include "vo/preview/font_file.h"
 #include "vo/preview/glyphs.h"
 
 namespace vo::preview {
@@ -29,7 +30,6 @@ using fontindex::FaceRecord;
 
 inline constexpr std::size_t kRequestCapacity = 64;
 inline constexpr std::size_t kResultCapacity = 1;
-inline constexpr std::uint64_t kMaxPreviewFileBytes = 33'554'432;  // 32 MiB
 inline constexpr std::size_t kMaxEntries = 64;                     // fonts and textures, base included
 inline constexpr std::uint64_t kMaxBudgetBytes = 50'331'648;       // 48 MiB of font bytes and pixels
 inline constexpr std::size_t kMaxInactiveEntries = 4;
