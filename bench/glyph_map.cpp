@@ -11,20 +11,13 @@
 #include <vector>
 
 #include "ui/glyph_map.h"
+#include "vo/base/heap.h"
 #include "vo/fontindex/parser.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-long rss_kib(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
-  return -1;
-}
 
 double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -78,7 +71,7 @@ void run(const fs::path& path, std::uint32_t index) {
     if (map.status != vofont::MapStatus::Usable) return;
   }
   const std::size_t pages = (map.cells->size() + vofont::kPageCells - 1) / vofont::kPageCells;
-  const long before = rss_kib("VmRSS:");
+  const long before = static_cast<long>(vo::base::resident_kib());
   long peak = before;
   std::size_t most_textures = 0;
   const auto t0 = Clock::now();
@@ -87,7 +80,7 @@ void run(const fs::path& path, std::uint32_t index) {
     for (std::size_t q = p; q < std::min(p + 3, pages); ++q) map.request(q);
     map.drain(face);
     most_textures = std::max(most_textures, map.pages.size());
-    peak = std::max(peak, rss_kib("VmRSS:"));
+    peak = std::max(peak, static_cast<long>(vo::base::resident_kib()));
     while (p < pages && (map.pages.contains(p) || map.failed_pages.contains(p))) ++p;
   }
   std::printf("  scrolled %zu pages in %.0f ms: at most %zu textures, RSS %ld -> peak %ld KiB (+%ld), failed pages %zu\n",

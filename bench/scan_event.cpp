@@ -6,7 +6,6 @@
 //      build aside, then putting the built library in place and rebuilding the rows, against
 //      building the whole library on that thread as before.
 //   bench_scan_event [FONT_DIR] [FACES]
-#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -20,6 +19,7 @@
 
 #include "library/library_builder.h"
 #include "library/rows.h"
+#include "vo/base/heap.h"
 #include "vo/base/utf8.h"
 #include "vo/fontcache/cache.h"
 #include "vo/fontcache/cache_reader.h"
@@ -41,9 +41,6 @@ double thread_cpu_ms() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
-
-// Bytes the heap holds for the program, in every thread's arena.
-std::size_t heap_in_use() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 
 long peak_kib() {
   struct rusage ru{};
@@ -126,10 +123,10 @@ int main(int argc, char** argv) {
     text = vo::fontcache::encode_cache(files).value();
   }
   const long before = peak_kib();
-  const std::size_t heap_before = heap_in_use();
+  const std::size_t heap_before = vo::base::heap_in_use();
   t = Clock::now();
   auto loaded = vo::fontcache::load_cache_text(text);
-  const std::size_t heap_after = heap_in_use();
+  const std::size_t heap_after = vo::base::heap_in_use();
   const double load_ms = ms_since(t);
   std::size_t loaded_faces = 0;
   for (const auto& [p, e] : loaded.files) loaded_faces += e.faces.size();
@@ -181,7 +178,7 @@ int main(int argc, char** argv) {
   // takes over the heap of one that ended, here full of the records freed above, whose first
   // large request would sweep hundreds of thousands of freed blocks (about 40 ms): the program's
   // interface heap holds no such pile, so it is swept beforehand.
-  malloc_trim(0);
+  vo::base::trim_heap();
   std::thread ui([&] {
     vofont::Library lib;
     vofont::RowModel rows;

@@ -1,7 +1,6 @@
 #include "ui/app.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <type_traits>
 #include <variant>
@@ -12,39 +11,13 @@
 #include "ui/samples.h"
 #include "ui/main_window.h"
 #include "ui/secondary_windows.h"
+#include "vo/base/heap.h"
 #include "vo/base/path.h"
 #include "vo/data/embedded.h"
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
-// Present only in a sanitizer build: its allocator's live bytes, without what it keeps aside.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace vofont {
 
 namespace {
-
-// Bytes allocated and not freed: the sanitizer's count when there is one, glibc's otherwise.
-std::uint64_t heap_in_use(bool& sanitizer) {
-  sanitizer = __sanitizer_get_current_allocated_bytes != nullptr;
-  if (sanitizer) return __sanitizer_get_current_allocated_bytes();
-#if defined(__GLIBC__)
-  const auto mi = mallinfo2();
-  return mi.uordblks + mi.hblkhd;
-#else
-  return 0;
-#endif
-}
-
-std::uint64_t resident_kib() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
 
 bool trace_from_environment() {
   const char* v = std::getenv("VOFONT_TRACE_STARTUP");
@@ -268,8 +241,8 @@ void FontApp::startup_diagnostics() {
 void FontApp::settled(vo::gui::Context& ctx) {
   if (!trace) return;
   bool sanitizer = false;
-  const std::uint64_t heap = heap_in_use(sanitizer);
-  *trace_out << "VOFONT_SETTLED frame=" << ctx.frame_number() << " rss_kib=" << resident_kib()
+  const std::uint64_t heap = vo::base::heap_in_use(&sanitizer);
+  *trace_out << "VOFONT_SETTLED frame=" << ctx.frame_number() << " rss_kib=" << vo::base::resident_kib()
              << " heap_kib=" << heap / 1024 << " preview_kib=" << previews->kept_bytes() / 1024
              << " map_kib=" << (preview && preview->glyph_map ? preview->glyph_map->held_bytes() / 1024 : 0)
              << " glyph_pages=" << ctx.atlas_page_count()

@@ -7,10 +7,15 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <vector>
 
 extern char end;  // the end of the program's data: the first thread's heap lies above it
+
+// Present only in a sanitizer build: its allocator's live bytes, without what it keeps aside.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace vo::base {
 namespace {
@@ -81,6 +86,38 @@ void advise_thread_heap() {
   // The heap's first pages were touched before the advice: its first huge page is made now
   // rather than left to fault in 4 KiB at a time. Kernels before 6.1 refuse; nothing is lost.
   (void)::madvise(reinterpret_cast<void*>(block), kHugePage, kCollapse);
+}
+
+void use_window_heaps() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
+void trim_heap() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+std::uint64_t heap_in_use(bool* sanitizer) {
+  const bool counted = __sanitizer_get_current_allocated_bytes != nullptr;
+  if (sanitizer != nullptr) *sanitizer = counted;
+  if (counted) return __sanitizer_get_current_allocated_bytes();
+#if defined(__GLIBC__)
+  const auto mi = mallinfo2();
+  return mi.uordblks + mi.hblkhd;
+#else
+  return 0;
+#endif
+}
+
+std::uint64_t resident_kib() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10);
+  return 0;
 }
 
 }  // namespace vo::base

@@ -16,11 +16,8 @@
 #include <cstring>
 #include <deque>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "context_impl.h"
+#include "vo/base/heap.h"
 #include "vo/gui/window.h"
 
 namespace vo::gui {
@@ -467,12 +464,10 @@ bool WindowShell::frame() {
 // The window has drawn nothing for a moment: what the last frames left behind is let go of.
 void WindowShell::settled() {
   ctx_->trim_glyph_atlas();
-#if defined(__GLIBC__)
   // glibc keeps what the interface and the workers freed (font files read, pages rendered
   // aside, library lists) resident in its arenas for reuse: after a burst of such work the
   // idle window would stay that much larger. The trim walks every arena, hence only here.
-  malloc_trim(0);
-#endif
+  base::trim_heap();
   app_->settled(*ctx_);
 }
 
@@ -556,13 +551,7 @@ void WindowShell::shutdown() {
 }
 
 std::expected<void, Error> run_window(const WindowOptions& options, const AppFactory& create) {
-#if defined(__GLIBC__)
-  // Large blocks come and go as the user browses: glyph pages, font files read for previews,
-  // pages rendered aside, copies of textures. glibc raises its mapping threshold to the size
-  // of each such block freed, after which the next ones are carved from the heap, which they
-  // fragment and keep resident. A fixed threshold maps each on its own and unmaps it when freed.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-#endif
+  base::use_window_heaps();
   WindowShell shell(options);
   return shell.run(create);
 }
