@@ -1,3 +1,4 @@
+// Sections: helpers · language sets · names · families · language queries · face order
 #include "library/model.h"
 
 #include <unicode/ucol.h>
@@ -20,6 +21,9 @@
 namespace vofont {
 
 using vo::search::folded_name;
+
+// ---- helpers ------------------------------------------------------------------------------------
+
 namespace {
 
 using vo::fontindex::CmapKind;
@@ -126,8 +130,7 @@ FamilyKey family_key(const FaceRecord& r) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------
-// LanguageSet
+// ---- language sets ------------------------------------------------------------------------------
 
 bool LanguageSet::insert(std::string_view code) {
   const auto row = vo::langs::index_of(code);
@@ -154,8 +157,7 @@ std::vector<std::string_view> LanguageSet::codes() const {
 
 std::size_t LanguageSet::size() const { return static_cast<std::size_t>(__builtin_popcount(bits_)); }
 
-// ---------------------------------------------------------------------------------------
-// Names
+// ---- names --------------------------------------------------------------------------------------
 
 std::string family(const FaceRecord& face) {
   const auto& n = face.names;
@@ -208,8 +210,7 @@ std::vector<std::size_t> name_order(std::span<const std::string_view> names) {
   return order;
 }
 
-// ---------------------------------------------------------------------------------------
-// Families
+// ---- families -----------------------------------------------------------------------------------
 
 namespace {
 
@@ -304,6 +305,8 @@ std::vector<Family> families_of(const Records& records) {
 
 std::vector<Family> families(std::span<const FaceRecord> records) { return families_of(records); }
 std::vector<Family> families(std::span<const FaceRecord* const> records) { return families_of(Pointed{records}); }
+
+// ---- language queries ---------------------------------------------------------------------------
 
 namespace {
 
@@ -445,6 +448,8 @@ std::vector<LanguageSection> language_sections(std::span<const Family> families,
   }
   return sections;
 }
+
+// ---- face order ---------------------------------------------------------------------------------
 
 std::vector<std::size_t> face_order(std::span<const FaceRecord> faces) {
   std::vector<std::string> keys;

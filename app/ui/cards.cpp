@@ -1,9 +1,6 @@
 // Family cards.
 //
-// Index:
-//   card texts    — chip captions in both languages
-//   planning      — family chips, sample languages and faces, plan_chips, plan_card
-//   painting      — frame, title, chips, samples or their placeholders, glyph strip
+// Sections: card texts · planning · painting
 #include "ui/cards.h"
 
 #include <imgui.h>
@@ -28,7 +25,8 @@ using vo::gui::FontId;
 using vo::gui::Rect;
 using vo::gui::Vec2;
 
-// ---- card texts ----------------------------------------------------------------------------
+// ---- card texts ---------------------------------------------------------------------------------
+// Chip captions in both languages.
 
 std::string copies_text(Lang lang, std::size_t claims) {
   return std::to_string(claims) + (lang == Lang::Arabic ? " \u0646\u0633\u062E" : " copies");
@@ -66,7 +64,8 @@ Text no_language_chip(const vo::fontindex::CmapKind& kind) {
   return Text::NoCatalogueLanguage;
 }
 
-// ---- planning ------------------------------------------------------------------------------
+// ---- planning -----------------------------------------------------------------------------------
+// Family chips, sample languages and faces, plan_chips, plan_card.
 
 namespace {
 
@@ -255,7 +254,8 @@ CardPlan plan_card(const FontApp& app, Context& ctx, std::size_t family, float c
   return plan;
 }
 
-// ---- painting ------------------------------------------------------------------------------
+// ---- painting -----------------------------------------------------------------------------------
+// Frame, title, chips, samples or their placeholders, glyph strip.
 
 void paint_chip(Context& ctx, const CardChip& chip, Vec2 origin, Lang lang) {
   ImDrawList* dl = ImGui::GetWindowDrawList();

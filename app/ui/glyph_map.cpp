@@ -1,5 +1,4 @@
-// Index: failure texts · file read · pages · layout · worker · GlyphMap (results, requests,
-// drawing).
+// Sections: failure texts · file read · pages · layout · worker · GlyphMap · GlyphMap: drawing
 #include "ui/glyph_map.h"
 
 #include <fcntl.h>
@@ -23,7 +22,7 @@ namespace vofont {
 using vo::fontindex::FaceId;
 using vo::fontindex::FaceRecord;
 
-// ---- failure texts ---------------------------------------------------------------------------
+// ---- failure texts ------------------------------------------------------------------------------
 
 std::string_view map_status_text(MapStatus status, Lang lang) {
   const bool ar = lang == Lang::Arabic;
@@ -53,7 +52,7 @@ std::string_view map_status_text(MapStatus status, Lang lang) {
   return {};
 }
 
-// ---- file read -------------------------------------------------------------------------------
+// ---- file read ----------------------------------------------------------------------------------
 
 namespace {
 
@@ -87,7 +86,7 @@ std::expected<MapSource, MapStatus> read_source(const std::filesystem::path& pat
   return source;
 }
 
-// ---- pages -----------------------------------------------------------------------------------
+// ---- pages --------------------------------------------------------------------------------------
 
 std::optional<vo::preview::GlyphGrid> render_source_page(const MapSource& source, const MapPageRequest& request) {
   if (!source.cells || source.id != request.id || request.page > kMaxPage) return std::nullopt;
@@ -100,7 +99,7 @@ std::optional<vo::preview::GlyphGrid> render_source_page(const MapSource& source
   return vo::preview::render_page(source.bytes, source.id.index, page, kPageColumns, kPageRows);
 }
 
-// ---- layout ----------------------------------------------------------------------------------
+// ---- layout -------------------------------------------------------------------------------------
 
 MapGeometry map_geometry(float sample_size, float available_width) {
   const float s = std::isfinite(sample_size) ? std::clamp(sample_size, 8.0f, 144.0f) : 32.0f;
@@ -154,7 +153,7 @@ std::string cell_hover_text(std::uint32_t cp, std::uint32_t glyph) {
   return s;
 }
 
-// ---- worker ----------------------------------------------------------------------------------
+// ---- worker -------------------------------------------------------------------------------------
 
 namespace {
 
@@ -186,7 +185,7 @@ void run_worker(vo::base::Receiver<MapRequest> requests, vo::base::Sender<MapLoa
 
 }  // namespace
 
-// ---- GlyphMap --------------------------------------------------------------------------------
+// ---- GlyphMap -----------------------------------------------------------------------------------
 
 GlyphMap::GlyphMap(vo::gui::Context& ctx, vo::fontindex::Limits limits) : ctx_(&ctx) {
   auto [req_tx, req_rx] = vo::base::channel<MapRequest>(kMapRequestCapacity);
@@ -312,7 +311,7 @@ void GlyphMap::drain(const FaceRecord& face) {
   failed_pages.clear();
 }
 
-// ---- GlyphMap: drawing -----------------------------------------------------------------------
+// ---- GlyphMap: drawing --------------------------------------------------------------------------
 
 namespace {
 

@@ -1,9 +1,6 @@
 // The family grid.
 //
-// Index:
-//   geometry        — row search, columns, sticky header, scroll bar arithmetic
-//   section headers — title, triangle, collapse on click
-//   grid            — empty states, the scroll area, visible rows, cards, the mirrored bar
+// Sections: geometry · section headers · grid · vertical scroll areas
 #include "ui/grid.h"
 
 #include <imgui.h>
@@ -27,7 +24,8 @@ using vo::gui::FontId;
 using vo::gui::Rect;
 using vo::gui::Vec2;
 
-// ---- geometry ------------------------------------------------------------------------------
+// ---- geometry -----------------------------------------------------------------------------------
+// Row search, columns, sticky header, scroll bar arithmetic.
 
 float row_top(std::span<const float> bottoms, std::size_t row) {
   return row == 0 || row > bottoms.size() ? 0.0f : bottoms[row - 1];
@@ -101,7 +99,8 @@ float scroll_into_view(float top, float bottom, float offset, float view_height)
   return offset;
 }
 
-// ---- section headers -------------------------------------------------------------------------
+// ---- section headers ----------------------------------------------------------------------------
+// Title, triangle, collapse on click.
 
 std::string section_title(Lang lang, const LanguageEntry* language) {
   if (language == nullptr) return std::string(get(Text::SymbolsLegacy, lang));
@@ -156,7 +155,8 @@ void section_header(FontApp& app, Context& ctx, const Rect& rect, const Language
   }
 }
 
-// ---- grid -------------------------------------------------------------------------------------
+// ---- grid ---------------------------------------------------------------------------------------
+// Empty states, the scroll area, visible rows, cards, the mirrored bar.
 
 namespace {
 
@@ -298,7 +298,7 @@ void grid(FontApp& app, Context& ctx) {
   }
 }
 
-// ---- vertical scroll areas ------------------------------------------------------------------
+// ---- vertical scroll areas ----------------------------------------------------------------------
 
 namespace {
 

@@ -1,3 +1,4 @@
+// Sections: helpers · status texts · search field · panels · frame
 #include "ui/main_window.h"
 
 #include <imgui_internal.h>
@@ -16,8 +17,6 @@
 #include "vo/dialogs/row.h"
 #include "vo/fonts/styles.h"
 #include "vo/gui/scoped.h"
-
-// Sections: helpers · status texts · search field · panels · frame
 
 namespace vofont {
 
@@ -46,7 +45,7 @@ using kit::tr;
 using kit::unwrapped_label;
 using kit::vec;
 
-// ---- helpers -------------------------------------------------------------------------------
+// ---- helpers ------------------------------------------------------------------------------------
 
 namespace {
 
@@ -88,7 +87,7 @@ std::string mib_limit(std::uint64_t bytes) {
 
 }  // namespace
 
-// ---- status texts --------------------------------------------------------------------------
+// ---- status texts -------------------------------------------------------------------------------
 
 std::string status_counts(Lang lang, std::uint64_t families, std::uint64_t skipped, std::uint64_t failures) {
   std::string s = count(lang, families, Noun::Family);
@@ -125,7 +124,7 @@ std::string skipped_line(Lang lang, const SkippedFile& file) {
   return s;
 }
 
-// ---- search field --------------------------------------------------------------------------
+// ---- search field -------------------------------------------------------------------------------
 
 // The search field: ImGui edits the text; what it shows goes through the bidirectional layout
 // so that typed Arabic is shaped and runs right to left.
@@ -202,7 +201,7 @@ bool search_field(FontApp& app, Context& ctx, float width) {
   return changed;
 }
 
-// ---- panels ----------------------------------------------------------------------------------
+// ---- panels -------------------------------------------------------------------------------------
 
 void header(FontApp& app, Context& ctx) {
   const Lang lang = app.lang;
@@ -378,7 +377,7 @@ void central(FontApp& app, Context& ctx) {
 
 }  // namespace
 
-// ---- frame -----------------------------------------------------------------------------------
+// ---- frame --------------------------------------------------------------------------------------
 
 void shortcuts(FontApp& app, Context& ctx) {
   if (ctx.consume_key(vo::gui::Key::F, vo::gui::Modifiers{.ctrl = true})) app.focus_search = true;

@@ -1,5 +1,4 @@
-// Index: opening and tabs · style names and languages · shared drawing helpers · languages
-// view · waterfall · details view · the panel.
+// Sections: shared drawing helpers · languages view · waterfall · details view · the panel
 #include "ui/preview_panel.h"
 
 #include <algorithm>
@@ -30,7 +29,7 @@ using vo::gui::FontId;
 using vo::gui::Tone;
 using vo::gui::Vec2;
 
-// ---- shared drawing helpers ------------------------------------------------------------------
+// ---- shared drawing helpers ---------------------------------------------------------------------
 
 namespace {
 
@@ -84,7 +83,7 @@ std::string scroll_id(std::string_view what, const FaceRecord& face) {
   return details::cat(what, "-", vo::preview::preview_name(face.id));
 }
 
-// ---- languages view ----------------------------------------------------------------------------
+// ---- languages view -----------------------------------------------------------------------------
 
 void languages_view(Preview& p, Context& ctx, const FaceRecord& face, const vo::langs::Profile& profile, Lang lang,
                     const std::string& family) {
@@ -154,7 +153,7 @@ void languages_view(Preview& p, Context& ctx, const FaceRecord& face, const vo::
   }
 }
 
-// ---- waterfall -------------------------------------------------------------------------------
+// ---- waterfall ----------------------------------------------------------------------------------
 
 void waterfall_view(Context& ctx, const FaceRecord& face, const vo::langs::Profile& profile, Lang lang,
                     const std::string& family) {
@@ -181,7 +180,7 @@ void waterfall_view(Context& ctx, const FaceRecord& face, const vo::langs::Profi
   }
 }
 
-// ---- details view ----------------------------------------------------------------------------
+// ---- details view -------------------------------------------------------------------------------
 
 void details_view(Context& ctx, const FaceRecord& face, const Family& fam, Lang lang) {
   const std::string id = scroll_id("preview-details", face);
@@ -202,7 +201,7 @@ void details_view(Context& ctx, const FaceRecord& face, const Family& fam, Lang 
   }
 }
 
-// ---- the panel -------------------------------------------------------------------------------
+// ---- the panel ----------------------------------------------------------------------------------
 
 std::string_view tab_caption(std::uint8_t tab, Lang lang) {
   switch (tab) {

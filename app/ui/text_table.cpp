@@ -1,8 +1,11 @@
+// Sections: texts · counts
 #include "ui/text_table.h"
 
 #include <iterator>
 
 namespace vofont {
+
+// ---- texts --------------------------------------------------------------------------------------
 
 namespace {
 
@@ -304,6 +307,8 @@ constexpr Pair kTexts[] = {
 };
 static_assert(std::size(kTexts) == kTextCount);
 static_assert(static_cast<std::size_t>(Text::RescanFonts) + 1 == kTextCount);
+
+// ---- counts -------------------------------------------------------------------------------------
 
 struct NounForms {
   std::string_view one;         // Arabic, n = 1, no numeral

@@ -12,6 +12,8 @@
 // null: none), end(); single_member(what) with key(), value(), end(); failing_as(message,
 // read), under which any failure has that message; and the cache's name hooks name_rows(n),
 // name_bytes(face_total) and names_read(face_total).
+//
+// Sections: names · tables and coverage · identity and character map · the face
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -38,6 +40,8 @@ inline constexpr std::string_view kVerdictVariants = "`Ready`, `MissingFeatures`
 inline constexpr std::string_view kStyleVariants =
     "`naskh`, `kufi`, `thuluth`, `diwani`, `ruqah`, `nastaliq`, `maghribi`, `modern`, `other`";
 inline constexpr std::string_view kGradeVariants = "`Full`, `Partial`, `None`";
+
+// ---- names --------------------------------------------------------------------------------------
 
 template <typename T, typename V, typename F>
 std::optional<T> optional_of(std::optional<V> v, F&& read) {
@@ -128,6 +132,8 @@ Names names(V v) {
 
 // [[tag, checksum, offset, length], ...]
 template <typename V>
+// ---- tables and coverage ------------------------------------------------------------------------
+
 std::vector<Table> tables(V v) {
   return v.template list<Table>([](V& row) {
     auto t = row.tuple(4, 4, "an array of 4 elements");
@@ -185,6 +191,8 @@ std::vector<LanguageSupport> languages(V v) {
 }
 
 template <typename V>
+// ---- identity and character map -----------------------------------------------------------------
+
 FaceId face_id(V v) {
   auto o = v.object("an id");
   FaceId id;
@@ -223,6 +231,8 @@ CmapKind cmap_kind(V v) {
 }
 
 template <typename V>
+// ---- the face -----------------------------------------------------------------------------------
+
 FaceRecord face(V v) {
   auto o = v.object("a face record");
   FaceRecord r;

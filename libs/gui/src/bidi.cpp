@@ -1,4 +1,6 @@
 // BidiLayout: paragraphs, bidirectional runs, line breaking and visual order.
+//
+// Sections: mirroring · runs and lines · painting and carets
 #include "vo/gui/bidi.h"
 
 #include <unicode/ubidi.h>
@@ -12,6 +14,8 @@
 #include "vo/base/utf8.h"
 
 namespace vo::gui {
+
+// ---- mirroring ----------------------------------------------------------------------------------
 
 char32_t mirror(char32_t c) {
   switch (c) {
@@ -32,6 +36,8 @@ char32_t mirror(char32_t c) {
 namespace {
 
 using vo::base::is_arabic_range;
+
+// ---- runs and lines -----------------------------------------------------------------------------
 
 bool is_bidi_control(char32_t c) {
   using vo::base::BidiClass;
@@ -237,6 +243,8 @@ BidiLayout BidiLayout::with_format(Context& ctx, std::string_view text, bool rtl
   }
   return out;
 }
+
+// ---- painting and carets ------------------------------------------------------------------------
 
 void BidiLayout::paint(Context& ctx, ImDrawList* list, const Rect& rect, Align alignment, Color color) const {
   float y = rect.min.y;

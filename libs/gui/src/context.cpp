@@ -1,4 +1,7 @@
 // The toolkit context: fonts, layout cache, painting, textures, memory, input and commands.
+//
+// Sections: repaint · construction · fonts and layout · painting · textures ·
+//   memory, input, commands · frames
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
 
@@ -16,7 +19,7 @@
 
 namespace vo::gui {
 
-// ---- repaint ------------------------------------------------------------------------------
+// ---- repaint ------------------------------------------------------------------------------------
 
 namespace detail {
 
@@ -75,7 +78,7 @@ const FontId& Style::font(TextStyle s) const {
   return body;
 }
 
-// ---- construction -------------------------------------------------------------------------
+// ---- construction -------------------------------------------------------------------------------
 
 namespace {
 // Windowless contexts keep glyph pages smaller: nothing is drawn from them.
@@ -210,7 +213,7 @@ Context::~Context() = default;
 
 bool Context::has_window() const { return impl_->window != nullptr; }
 
-// ---- fonts and layout ---------------------------------------------------------------------
+// ---- fonts and layout ---------------------------------------------------------------------------
 
 std::vector<std::string> Context::set_fonts(FontDefinitions definitions) {
   auto failed = impl_->fonts.install(std::move(definitions));
@@ -260,7 +263,7 @@ GalleyPtr Context::layout(std::string_view text, const FontId& font, Color color
   return layout(LayoutJob{std::string(text), font, color, wrap_width});
 }
 
-// ---- painting -----------------------------------------------------------------------------
+// ---- painting -----------------------------------------------------------------------------------
 
 Context::VertexRange Context::paint_galley(ImDrawList* list, Vec2 pos, const Galley& galley, Color fallback) {
   VertexRange range{list, list ? list->VtxBuffer.Size : 0, list ? list->VtxBuffer.Size : 0};
@@ -314,7 +317,7 @@ Image Context::atlas_page(int index) const {
   return Image{p.side, p.side, p.rgba};
 }
 
-// ---- textures -----------------------------------------------------------------------------
+// ---- textures -----------------------------------------------------------------------------------
 
 std::expected<Texture, Error> Context::load_texture(std::string_view name, std::span<const std::uint8_t> rgba,
                                                     int width, int height) {
@@ -354,7 +357,7 @@ void Context::free_texture(std::string_view name) {
 
 int Context::max_texture_side() const { return impl_->max_texture_side; }
 
-// ---- memory, input, commands --------------------------------------------------------------
+// ---- memory, input, commands --------------------------------------------------------------------
 
 Memory& Context::memory() { return impl_->memory; }
 const FrameInput& Context::input() const { return impl_->input; }
@@ -402,7 +405,7 @@ void Context::send_screenshot_command() {
 void Context::send_close_command() { impl_->close_requested = true; }
 bool Context::close_requested() const { return impl_->close_requested; }
 
-// ---- frames -------------------------------------------------------------------------------
+// ---- frames -------------------------------------------------------------------------------------
 
 void Context::begin_frame(RawInput raw) {
   Impl& im = *impl_;

@@ -1,4 +1,6 @@
 // Fonts, shaping and layout of one job into a Galley.
+//
+// Sections: font data · faces and font sets · layout
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 
@@ -14,6 +16,8 @@
 #endif
 
 namespace vo::gui {
+
+// ---- font data ----------------------------------------------------------------------------------
 
 FontData FontData::from_bytes(std::vector<std::uint8_t> bytes, std::uint32_t index) {
   FontData d;
@@ -57,6 +61,8 @@ bool Galley::only_from(std::string_view name) const {
 }
 
 namespace detail {
+
+// ---- faces and font sets ------------------------------------------------------------------------
 
 FtLibrary::FtLibrary() {
   if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
@@ -155,7 +161,7 @@ const std::vector<std::shared_ptr<Face>>& FontSet::family(std::string_view name)
   return it == families_.end() ? empty_ : it->second;
 }
 
-// ---- layout -------------------------------------------------------------------------------
+// ---- layout -------------------------------------------------------------------------------------
 
 namespace {
 

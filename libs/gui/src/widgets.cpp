@@ -1,4 +1,6 @@
 // Widget functions and the row/column layout they share.
+//
+// Sections: tones and layout · scrolling · widgets · text fields
 #include "vo/gui/widgets.h"
 
 #include "vo/gui/scoped.h"
@@ -11,6 +13,8 @@
 #include <vector>
 
 namespace vo::gui {
+
+// ---- tones and layout ---------------------------------------------------------------------------
 
 namespace {
 
@@ -143,6 +147,8 @@ Rect place_next_item(Context& ctx, Vec2 size) {
   return Rect::from_min_size(pos, size);
 }
 
+// ---- scrolling ----------------------------------------------------------------------------------
+
 void scroll_y_now(float y) {
   ImGui::SetScrollY(y);
   ImGui::GetCurrentWindow()->Scroll.y = y;
@@ -155,6 +161,8 @@ void reserve_right(float width) {
   w->ContentRegionRect.Max.x -= width;
   w->WorkRect.Max.x -= width;
 }
+
+// ---- widgets ------------------------------------------------------------------------------------
 
 Response label(Context& ctx, std::string_view text, bool rtl, const FontId& font, Tone tone, Align alignment) {
   const float wrap = std::max(available_width(ctx), 10.0f);
@@ -275,6 +283,8 @@ Rect paint_at(Context& ctx, ImDrawList* list, std::uint8_t h_anchor, std::uint8_
   layout.paint(ctx, list, rect, Align::Left, color);
   return rect;
 }
+
+// ---- text fields --------------------------------------------------------------------------------
 
 namespace {
 

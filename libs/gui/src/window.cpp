@@ -1,4 +1,6 @@
 // The window shell over GLFW, OpenGL 3.3 core and ImGui's backends.
+//
+// Sections: helpers · the shell · opening · input · frames · the loop
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
 #include <imgui_impl_glfw.h>
@@ -21,6 +23,8 @@
 #include "vo/gui/window.h"
 
 namespace vo::gui {
+
+// ---- helpers ------------------------------------------------------------------------------------
 
 namespace {
 
@@ -103,6 +107,8 @@ bool windows_still_appearing() {
 
 }  // namespace
 
+// ---- the shell ----------------------------------------------------------------------------------
+
 // Input as GLFW reported it, replayed to ImGui frame by frame. ImGui sees buttons, keys and the
 // pointer as state, so a press and release that arrive between two frames would cancel out, and
 // a drag pressed, moved and released between two frames would never be seen moving: each frame
@@ -162,6 +168,8 @@ class WindowShell {
   // When the window, idle since its last frame, lets go of memory (unset: done, or not idle).
   std::optional<std::chrono::steady_clock::time_point> trim_at_;
 };
+
+// ---- opening ------------------------------------------------------------------------------------
 
 void WindowShell::set_icon() {
   std::vector<GLFWimage> images;
@@ -278,6 +286,8 @@ std::expected<void, Error> WindowShell::open() {
   return {};
 }
 
+// ---- input --------------------------------------------------------------------------------------
+
 // Hands queued input to ImGui and to the context's key list, in order, and leaves for the next
 // frame what this one cannot show: a second change of the same button or key, and keys that
 // edit or navigate after typed characters (or characters after them). Returns whether input
@@ -365,6 +375,8 @@ bool WindowShell::feed_input() {
   }
   return false;
 }
+
+// ---- frames -------------------------------------------------------------------------------------
 
 // Draws a frame; returns whether it differs from the one before.
 bool WindowShell::frame() {
@@ -470,6 +482,8 @@ void WindowShell::settled() {
   base::trim_heap();
   app_->settled(*ctx_);
 }
+
+// ---- the loop -----------------------------------------------------------------------------------
 
 std::expected<void, Error> WindowShell::run(const AppFactory& create) {
   if (auto r = open(); !r) return r;

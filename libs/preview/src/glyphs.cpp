@@ -1,5 +1,7 @@
 // Glyph pictures: the face opened for pictures, drawability, bitmap reduction, the list of
 // drawable mapped characters and pages of 64 x 64 cells.
+//
+// Sections: the face · drawability · pages
 #include "vo/preview/glyphs.h"
 
 #include <ft2build.h>
@@ -20,7 +22,7 @@ namespace vo::preview {
 
 using fontindex::Reader;
 
-// ---- the face -------------------------------------------------------------------------------
+// ---- the face -----------------------------------------------------------------------------------
 
 struct FontGlyphs::Impl {
   std::span<const std::uint8_t> bytes;
@@ -158,7 +160,7 @@ bool FontGlyphs::outline(std::uint32_t glyph, BoundedPen& pen) const {
 
 std::optional<StrikeImage> FontGlyphs::strike(std::uint32_t glyph) const { return impl_->strikes.image(glyph); }
 
-// ---- drawability ------------------------------------------------------------------------------
+// ---- drawability --------------------------------------------------------------------------------
 
 namespace {
 
@@ -255,7 +257,7 @@ DrawableGlyph drawable_glyph(const GlyphSource& source, std::uint32_t glyph) {
   return {};
 }
 
-// ---- pages ------------------------------------------------------------------------------------
+// ---- pages --------------------------------------------------------------------------------------
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Shaped lines: pieces in visual order, each run proven drawable and laid out in the face's
 // own family; painting with margins, alignment, fading and missing-character markers.
+//
+// Sections: helpers · lines · painting · paragraphs · sizes · audit
 #include "vo/preview/shaped_text.h"
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include "vo/preview/safety.h"
 
 namespace vo::preview {
+
+// ---- helpers ------------------------------------------------------------------------------------
 
 namespace {
 
@@ -77,6 +81,8 @@ void append_line(ShapedLine& line, const ShapedLine& tail) {
 
 }  // namespace
 
+// ---- lines --------------------------------------------------------------------------------------
+
 bool is_rtl_script_char(char32_t c) {
   return (c >= 0x0590 && c <= 0x05FF) || (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) ||
          (c >= 0x08A0 && c <= 0x08FF) || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
@@ -129,6 +135,8 @@ ShapedLine shaped_line_marking_missing(gui::Context& ctx, std::string_view text,
   return line;
 }
 
+// ---- painting -----------------------------------------------------------------------------------
+
 void paint_shaped(gui::Context& ctx, const gui::Rect& rect, const ShapedLine& line, bool rtl, gui::Color color,
                   float top_margin, float bottom_margin) {
   ImDrawList* list = ImGui::GetWindowDrawList();
@@ -177,6 +185,8 @@ void paint_shaped(gui::Context& ctx, const gui::Rect& rect, const ShapedLine& li
   }
   list->PopClipRect();
 }
+
+// ---- paragraphs ---------------------------------------------------------------------------------
 
 std::vector<std::string> paragraph_rows(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl,
                                         float width) {
@@ -239,6 +249,8 @@ void paint_paragraph_impl(gui::Context& ctx, std::string_view text, const gui::F
   }
 }
 
+// ---- sizes --------------------------------------------------------------------------------------
+
 float measured_height(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl) {
   const ShapedLine l = shaped_line(ctx, text, font, rtl, gui::Color::white());
   return std::ceil((std::max(l.above, 0.0f) + kInkMargin) + (std::max(l.below, 0.0f) + kInkMargin));
@@ -298,6 +310,8 @@ float normalised_size_in_ui(gui::Context& ctx, const fontindex::FaceRecord& face
   const float req = std::isfinite(requested) ? std::max(requested, 1.0f) : 1.0f;
   return std::clamp(req * kMeasureSize / h, kMinSize, kMaxSize);
 }
+
+// ---- audit --------------------------------------------------------------------------------------
 
 LineAudit audit_line(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl) {
   const ShapedLine line = shaped_line(ctx, text, font, rtl, gui::Color::white());

@@ -1,4 +1,6 @@
 // Bitmap strikes: index subtables, image formats and sbix glyph data.
+//
+// Sections: helpers · strikes · bitmap tables · sbix
 #include "strikes.h"
 
 #include <algorithm>
@@ -16,6 +18,8 @@ constexpr std::uint32_t kMaxStrikes = 256;  // more than any real font carries
 // Index subtables looked at per glyph: real strikes have a few hundred at most, and a hostile
 // count must not make every glyph look-up walk the whole table.
 constexpr std::uint32_t kMaxIndexSubtables = 4096;
+
+// ---- helpers ------------------------------------------------------------------------------------
 
 // Position of `glyph` in a sorted array of `n` 16-bit glyph ids read by `at(i)`.
 template <class At>
@@ -69,6 +73,8 @@ std::optional<std::pair<int, int>> png_size(std::span<const std::uint8_t> png) {
 
 }  // namespace
 
+// ---- strikes ------------------------------------------------------------------------------------
+
 Strikes::Strikes(const fontindex::Font& font, std::uint32_t num_glyphs, int wanted_ppem) : num_glyphs_(num_glyphs) {
   auto loc = font.table("CBLC");
   auto dat = font.table("CBDT");
@@ -118,6 +124,8 @@ std::optional<StrikeImage> Strikes::image(std::uint32_t glyph) const {
   if (has_sbix_) return sbix_image(glyph, true);
   return std::nullopt;
 }
+
+// ---- bitmap tables ------------------------------------------------------------------------------
 
 std::optional<StrikeImage> Strikes::bitmap_table_image(std::uint32_t glyph) const {
   const Reader& l = loc_;
@@ -253,6 +261,8 @@ std::optional<StrikeImage> Strikes::bitmap_table_image(std::uint32_t glyph) cons
   }
   return std::nullopt;
 }
+
+// ---- sbix ---------------------------------------------------------------------------------------
 
 std::optional<StrikeImage> Strikes::sbix_image(std::uint32_t glyph, bool follow_dupe) const {
   if (glyph >= num_glyphs_) return std::nullopt;
