@@ -1,3 +1,4 @@
+// Sections: helpers · parse pool · the scan · first steps · file loop · last step · entry points
 #include "library/worker.h"
 
 #include <pthread.h>
@@ -37,6 +38,8 @@ using vo::fontindex::FaceRecord;
 using vo::fontindex::Grade;
 using Clock = std::chrono::steady_clock;
 using vo::base::trace::Component;
+
+// ---- helpers ------------------------------------------------------------------------------------
 
 namespace {
 
@@ -113,6 +116,8 @@ CachedFile parse_entry(const fs::path& path, const Stamp& stamp, const vo::fonti
   return entry;
 }
 
+// ---- parse pool ---------------------------------------------------------------------------------
+
 using StampRead = std::expected<Stamp, vo::base::IoError>;
 
 // What the file loop needs of one file: its stamp now, and its parsed entry unless the cached
@@ -171,6 +176,8 @@ class ParsePool {
   const vo::fontindex::Limits limits_;
   vo::base::OrderedPool<FileResult> pool_;
 };
+
+// ---- the scan -----------------------------------------------------------------------------------
 
 // One scan, step by step: each step leaves what the later ones need in the members. A step
 // that sends returns false once the interface has dropped its receiver: the scan then stops.
@@ -269,6 +276,8 @@ class Scan {
   // Last: stopped and joined before the walk it fills and the roots it reads go.
   std::jthread walker_;
 };
+
+// ---- first steps --------------------------------------------------------------------------------
 
 // 1. The language profile to use.
 bool Scan::send_profile() {
@@ -406,6 +415,8 @@ void Scan::pair_with_cache() {
   }
 }
 
+// ---- file loop ----------------------------------------------------------------------------------
+
 // 6. The files in path order: each one's old entry if it still holds, else a new one.
 bool Scan::take_files() {
   const std::uint64_t total = files_.size();
@@ -477,6 +488,8 @@ bool Scan::report_progress() {
   return true;
 }
 
+// ---- last step ----------------------------------------------------------------------------------
+
 // 7. The end of the walk, the final list, the new cache and the last events.
 void Scan::finish() {
   const std::uint64_t total = files_.size();
@@ -542,6 +555,8 @@ bool Scan::send_last(std::vector<FaceRecord*> picked, bool same_faces, std::opti
 }
 
 }  // namespace
+
+// ---- entry points -------------------------------------------------------------------------------
 
 std::string to_string(const SkipReason& reason) {
   if (reason.kind == SkipReason::Kind::InvalidFont) return "InvalidFont";

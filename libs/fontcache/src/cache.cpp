@@ -1,3 +1,4 @@
+// Sections: texts · generic document · decoding · checks · policy and stamps · loading · writing
 #include "vo/fontcache/cache.h"
 
 #include <fcntl.h>
@@ -34,6 +35,8 @@ using Doc = nlohmann::ordered_json;
 using vo::fontindex::FaceRecord;
 
 namespace {
+
+// ---- texts --------------------------------------------------------------------------------------
 
 // Bumped whenever the app changes what it stores per face.
 constexpr const char* kCacheGeneration = "vofont-app-6-preview-metrics";
@@ -83,15 +86,13 @@ CacheLoad invalid(const std::string& message) {
   return fail("The font cache is invalid; rebuilding it: " + message);
 }
 
-// --- generic document ----------------------------------------------------------------------
+// ---- generic document ---------------------------------------------------------------------------
 
 std::expected<Doc, std::string> parse_document(std::string_view text) {
   auto doc = vo::base::parse_json_strict(text);
   if (!doc) return std::unexpected(std::move(doc.error().message));
   return std::move(*doc);
 }
-
-// --- name budget over the generic document -------------------------------------------------
 
 // Length of strings[index] when `index` is an in-range integer pointing at a string.
 std::uint64_t referenced_length(const Doc& strings, const Doc& index) {
@@ -135,7 +136,7 @@ std::optional<const char*> check_name_budget(const Doc& doc) {
   return std::nullopt;
 }
 
-// --- typed decoding --------------------------------------------------------------------------
+// ---- decoding -----------------------------------------------------------------------------------
 
 struct DecodeError {
   std::string message;
@@ -206,7 +207,7 @@ Decoded decode_cache(const Doc& doc) {
   return d;
 }
 
-// --- checks after decoding -------------------------------------------------------------------
+// ---- checks -------------------------------------------------------------------------------------
 
 // The checks of one entry, in the order the load reads them: the entry's own limits, then each
 // face against the entry and the record limits.
@@ -315,6 +316,8 @@ CacheLoad checked(CacheFiles files) {
 
 }  // namespace
 
+// ---- policy and stamps --------------------------------------------------------------------------
+
 const std::string& cache_policy() {
   static const std::string policy = std::string(kCacheGeneration) + ":" + kFontIndexVersion +
                                     ":cldr-" + std::string(vo::langs::kExemplarDataVersion) +
@@ -365,6 +368,8 @@ std::expected<Stamp, vo::base::IoError> StampReader::read(const fs::path& path) 
     return std::unexpected(vo::base::IoError::from_errno(errno));
   return stamp_of(sb);
 }
+
+// ---- loading ------------------------------------------------------------------------------------
 
 std::uint64_t count_json_nodes(std::string_view text) {
   // Runs over every byte of the file before anything else: strings are skipped in a tight loop.
@@ -470,6 +475,8 @@ CacheLoad load_file(const fs::path& dir, CopyFaces copies) {
 CacheLoad load_cache_text(std::string_view text, CopyFaces copies) { return traced(load_text(text, copies)); }
 
 CacheLoad load_cache(const fs::path& dir, CopyFaces copies) { return traced(load_file(dir, copies)); }
+
+// ---- writing ------------------------------------------------------------------------------------
 
 namespace {
 

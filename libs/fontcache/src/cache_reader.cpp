@@ -1,3 +1,4 @@
+// Sections: declines · tokens · typed values · the cursor · copies · entries and parts · the read
 #include "vo/fontcache/cache_reader.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ namespace {
 
 using namespace vo::fontindex;
 
+// ---- declines -----------------------------------------------------------------------------------
+
 // Thrown at the first byte that strays from the written layout; the caller then falls back.
 struct Decline {
   std::string expected;
@@ -48,6 +51,8 @@ struct Decline {
 [[noreturn, gnu::cold, gnu::noinline]] void decline_over(std::uint64_t limit, const char* what) {
   throw Decline{"at most " + std::to_string(limit) + " " + what};
 }
+
+// ---- tokens -------------------------------------------------------------------------------------
 
 // A number token, typed as the general JSON reader types it.
 struct Number {
@@ -318,7 +323,8 @@ class Reader {
   std::uint64_t nodes_ = 0;
 };
 
-// --- typed values, accepting exactly what the record reader accepts --------------------------
+// ---- typed values -------------------------------------------------------------------------------
+// Each accepts exactly what the record reader accepts.
 
 template <typename T>
 T integer(const Number& n) {
@@ -383,6 +389,8 @@ std::vector<T> exact_list(Reader& r, F&& read_one) {
   spare = std::move(buffer);
   return out;
 }
+
+// ---- the cursor ---------------------------------------------------------------------------------
 
 // Decoded name bytes of the whole file so far, bounded as the load's name pre-check bounds them.
 // Shared by the threads that read parts of one file; the total only grows, so a budget passed
@@ -544,6 +552,8 @@ class TokenValue {
   NameBudget* budget_;
 };
 
+// ---- copies -------------------------------------------------------------------------------------
+
 // Entries already read whose faces serve later copies of the same file (the same contents
 // under another path: the text of their faces differs only in the paths). Copying a read
 // entry costs a fraction of reading it again. Shared by the parts without a lock: an entry
@@ -663,6 +673,8 @@ class Copies {
   CopyFaces faces_;
 };
 
+// ---- entries and parts --------------------------------------------------------------------------
+
 // The entries of one part in blocks that never move: entries offered as models stay in place
 // while the other parts read them. Blocks are large enough to be mapped on their own; blocks
 // of a few entries (a deque's), carved from the heap between the records, made the parts
@@ -757,6 +769,8 @@ std::vector<std::size_t> split_points(std::string_view text, std::size_t from, u
 }
 
 }  // namespace
+
+// ---- the read -----------------------------------------------------------------------------------
 
 std::optional<CacheFiles> read_written_cache(std::string_view text, const std::string& policy, unsigned threads,
                                              std::uint64_t node_limit, CopyFaces copy_faces) {

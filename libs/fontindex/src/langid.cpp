@@ -1,3 +1,4 @@
+// Sections: Windows language IDs · Macintosh language codes · lookup
 #include "langid.h"
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 namespace vo::fontindex {
 
 namespace {
+
+// ---- Windows language IDs -----------------------------------------------------------------------
 
 struct LangEntry {
   std::uint16_t id;
@@ -244,6 +247,8 @@ constexpr LangEntry kWindows[] = {
     {0x540A, "es-US"},
 };
 
+// ---- Macintosh language codes -------------------------------------------------------------------
+
 // Macintosh language codes 0-94 and 128-150. Indexed by code where dense.
 constexpr LangEntry kMac[] = {
     {0, "en"},       {1, "fr"},       {2, "de"},        {3, "it"},      {4, "nl"},
@@ -271,6 +276,8 @@ constexpr LangEntry kMac[] = {
     {143, "iu"},     {144, "gd"},     {145, "gv"},      {146, "ga"},    {147, "to"},
     {148, "el-polyton"}, {149, "kl"}, {150, "az-Latn"},
 };
+
+// ---- lookup -------------------------------------------------------------------------------------
 
 template <std::size_t N>
 constexpr bool sorted_unique(const LangEntry (&table)[N]) {

@@ -1,3 +1,4 @@
+// Sections: constants · the walker · lookups · nesting · features and scripts · entry points
 #include "layout.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 
 namespace vo::fontindex {
 namespace {
+
+// ---- constants ----------------------------------------------------------------------------------
 
 // The lookup types the walk treats specially; everything else up to max_type is a leaf.
 struct LookupTypes {
@@ -37,6 +40,8 @@ struct Lookup {
   std::uint32_t depth = 1;             // 1 + extension hops to the deepest subtable
   std::vector<std::uint16_t> refs;     // lookups its context rules call, sorted, unique
 };
+
+// ---- the walker ---------------------------------------------------------------------------------
 
 class Walker {
  public:
@@ -132,6 +137,8 @@ Result<LayoutInspection> Walker::run() {
   out.arab.erase(std::unique(out.arab.begin(), out.arab.end()), out.arab.end());
   return out;
 }
+
+// ---- lookups ------------------------------------------------------------------------------------
 
 Status Walker::walk_lookups(std::uint16_t offset) {
   // Fonts without lookups (stub tables of many Noto fonts) leave the LookupList offset null;
@@ -334,6 +341,8 @@ Status Walker::walk_leaf(std::size_t at, std::uint16_t type) {
   return {};
 }
 
+// ---- nesting ------------------------------------------------------------------------------------
+
 Status Walker::check_nesting() {
   memo_.assign(lookups_.size(), std::nullopt);
   visiting_.assign(lookups_.size(), false);
@@ -367,6 +376,8 @@ Result<std::uint32_t> Walker::nest(std::size_t index, std::uint32_t above) {
   memo_[index] = lookup.depth + deepest;
   return *memo_[index];
 }
+
+// ---- features and scripts -----------------------------------------------------------------------
 
 Status Walker::walk_features(std::uint16_t offset) {
   VO_TRY_LET(list, required(0, offset));
@@ -432,6 +443,8 @@ Status Walker::walk_lang_sys(std::size_t at, bool arab) {
   if (required_index != kNoRequiredFeature) return visit(required_index);
   return {};
 }
+
+// ---- entry points -------------------------------------------------------------------------------
 
 bool contains(std::span<const std::string> set, std::string_view tag) {
   return std::find(set.begin(), set.end(), tag) != set.end();

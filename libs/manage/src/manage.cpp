@@ -1,3 +1,4 @@
+// Sections: helpers · the library · installing · trashing · places and operations · names
 #include "vo/manage/manage.h"
 
 #include <fcntl.h>
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 namespace fi = vo::fontindex;
 
 namespace {
+
+// ---- helpers ------------------------------------------------------------------------------------
 
 // A dropped folder is walked no deeper and no wider than this; a loop cannot form because
 // links are not followed.
@@ -54,6 +57,8 @@ std::string local_time_text() {
   std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
   return buf;
 }
+
+// ---- the library --------------------------------------------------------------------------------
 
 // Files already in the library, found by size first so that only files of a candidate's size
 // are ever read and hashed.
@@ -104,6 +109,8 @@ class Library {
   bool walked_ = false;
   std::multimap<std::uint64_t, Entry> by_size_;
 };
+
+// ---- installing ---------------------------------------------------------------------------------
 
 // The bytes in a new temporary file beside `target`, not yet flushed: the copies of one install
 // are flushed together by one syncfs, then renamed into place, rather than one fsync each.
@@ -196,6 +203,8 @@ FileOutcome install_file(const fs::path& source, const Places& places, Library& 
   return f;
 }
 
+// ---- trashing -----------------------------------------------------------------------------------
+
 FileOutcome trash_file(const fs::path& file, const Places& places) {
   std::error_code ec;
   const fs::path abs = fs::absolute(file, ec).lexically_normal();
@@ -246,6 +255,8 @@ FileOutcome trash_file(const fs::path& file, const Places& places) {
   f.info = info_file;
   return f;
 }
+
+// ---- places and operations ----------------------------------------------------------------------
 
 void refresh(const Places& places, Report& report) {
   if (!places.refresh) return;
@@ -327,6 +338,8 @@ Report remove(std::span<const fs::path> files, const Places& places) {
   refresh(places, report);
   return report;
 }
+
+// ---- names --------------------------------------------------------------------------------------
 
 fs::path free_name(const fs::path& dir, const std::string& name) {
   const fs::path n(name);
