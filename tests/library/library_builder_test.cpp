@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,8 +35,14 @@ TEST(LibraryBuilderTest, TheNewestListWins) {
   EXPECT_EQ(family_names(*built), (std::vector<std::string>{"Alpha", "Zeta"})) << "sorted and grouped";
   EXPECT_EQ(built->search_index.size(), 2u);
   EXPECT_FALSE(builder.take()) << "taken once";
-  // The superseded build never replaces the newest one, whenever it ends.
-  for (int i = 0; i < 200 && builder.pending(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The superseded build never replaces the newest one, whenever it ends: once no build runs,
+  // there is still nothing to take.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (builder.pending()) {
+    ASSERT_FALSE(builder.take()) << "the superseded build was taken";
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the superseded build never ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_FALSE(builder.take());
   EXPECT_GE(ready.load(), 1);
 

@@ -451,16 +451,24 @@ TEST_F(Worker, DroppedReceiverStopsTheWorker) {
   ASSERT_TRUE(first);
   EXPECT_STREQ(vofont::event_name(*first), "ProfileReady");
   // The worker is alive (working or waiting on the full channel) and named.
-  bool named = false;
-  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-    std::string comm;
-    std::getline(std::ifstream(task.path() / "comm"), comm);
-    named = named || comm == "vofont-index";
-  }
-  EXPECT_TRUE(named);
+  const auto worker_threads = [] {
+    int n = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+      std::string comm;
+      std::getline(std::ifstream(task.path() / "comm"), comm);
+      n += comm == "vofont-index";
+    }
+    return n;
+  };
+  EXPECT_GT(worker_threads(), 0);
   rx.reset();
-  // The thread is detached; had it gone on it would have written the cache by now.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The thread is detached: wait until it has ended. Had it gone on it would have written the
+  // cache before ending.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (worker_threads() > 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the worker did not stop";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_FALSE(fs::exists(data_ / "font-index.json"));
 
   // Run on this thread against a receiver that is already gone: it returns at once.
