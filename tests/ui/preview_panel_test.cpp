@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -120,15 +121,16 @@ TEST(PreviewPanel, PanelWidth) {
 namespace {
 
 // A context whose font set holds one previewed face under its own single-font family, as the
-// loader installs it.
-bool install_face(vo::gui::Context& ctx, const char* path, const std::string& name) {
+// loader installs it. Fails the test when the file cannot be read or installed.
+void install_face(vo::gui::Context& ctx, const char* path, const std::string& name) {
   std::ifstream in(path, std::ios::binary);
   std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  if (bytes.empty()) return false;
+  ASSERT_FALSE(bytes.empty()) << "cannot read " << path;
   auto defs = vo::gui::FontDefinitions::defaults();
   defs.font_data[name] = vo::gui::FontData::from_bytes(std::move(bytes));
   defs.families[name] = {name};
-  return ctx.set_fonts(std::move(defs)).empty();
+  const auto refused = ctx.set_fonts(std::move(defs));
+  ASSERT_TRUE(refused.empty()) << path << " was not installed: " << ::testing::PrintToString(refused);
 }
 
 }  // namespace
@@ -136,8 +138,9 @@ bool install_face(vo::gui::Context& ctx, const char* path, const std::string& na
 TEST(PreviewPanel, TypedTextListsMissingLettersAndDrawsNothingFromAnotherFont) {
   vo::gui::Context ctx;
   const std::string face = "preview-naskh";
-  if (!install_face(ctx, "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf", face))
-    GTEST_SKIP() << "fonts-noto-core is not installed";
+  const char* path = "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "fonts-noto-core is not installed";
+  ASSERT_NO_FATAL_FAILURE(install_face(ctx, path, face));
   // Naskh has the Arabic letters but not these Latin ones.
   const std::string text = "سلام xyz";
   const auto notice = typed_text_notice(ctx, face, text, Lang::English);

@@ -7,8 +7,8 @@ vofont=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/data" "$tmp/fonts"
-cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$tmp/fonts/"
-printf 'not a font' > "$tmp/fonts/broken.ttf"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$tmp/fonts/" || exit 1
+printf 'not a font' > "$tmp/fonts/broken.ttf" || exit 1
 
 VOFONT_DATA_DIR="$tmp/data" VOFONT_FONT_DIRS="$tmp/fonts" VOFONT_TRACE_STARTUP=1 \
   setsid xvfb-run -a "$vofont" > "$tmp/out" 2> "$tmp/err" &
@@ -32,10 +32,14 @@ check() {
 }
 check '^VOFONT_STARTUP first_frame_ms=[0-9]+$'
 check '^VOFONT_STARTUP interactive_ms=[0-9]+$'
-check '^VOFONT_LIBRARY faces=[0-9]+ families=[0-9]+ loaded_fonts=[0-9]+ visible_cards=[0-9]+ scan_skipped=[0-9]+ preview_failed=[0-9]+ rejected_files=[0-9]+$'
+# The system's fonts are scanned too: at least one face, at least our broken file skipped.
+check '^VOFONT_LIBRARY faces=[1-9][0-9]* families=[1-9][0-9]* loaded_fonts=[0-9]+ visible_cards=[1-9][0-9]* scan_skipped=[1-9][0-9]* preview_failed=[0-9]+ rejected_files=[0-9]+$'
 check "^VOFONT_SKIPPED file=$tmp/fonts/broken.ttf bytes=10 reason=InvalidFont$"
 if [ ! -s "$tmp/data/font-index.json" ]; then
   echo "no font-index.json in the data folder" >&2
+  fail=1
+elif ! grep -qF "\"$tmp/fonts/DejaVuSans.ttf\"" "$tmp/data/font-index.json"; then
+  echo "the font in the folder is not in font-index.json" >&2
   fail=1
 fi
 if [ "$fail" -ne 0 ]; then
