@@ -1,8 +1,9 @@
 // Runs the application object in a real window (under Xvfb in the test run) over a small font
 // folder: the scan fills the library, the start-up lines are written, and each scene (main
 // window in English and Arabic, a notice, the about box, the licences) is captured through the
-// screenshot command and checked not to be blank. The captures are kept as PNG files in
-// VOFONT_TEST_SHOTS (default: the build folder) for a look by eye.
+// screenshot command and checked to show its scene: a window of its own size in the middle, a
+// dimmed frame under a notice, the rescan's progress in the status bar. The captures are kept
+// as PNG files in VOFONT_TEST_SHOTS (default: the build folder) for a look by eye.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -17,6 +18,7 @@
 #include "ui/app.h"
 #include "ui/kit.h"
 #include "ui/main_window.h"
+#include "vo/dialogs/notice.h"
 #include "vo/gui/window.h"
 
 namespace vofont {
@@ -56,6 +58,44 @@ std::size_t distinct_colours(const vo::gui::Image& img) {
   for (std::size_t i = 0; i + 3 < img.rgba.size() && seen.size() < 10000; i += 4 * 7)
     seen.insert(img.rgba[i] | img.rgba[i + 1] << 8 | img.rgba[i + 2] << 16);
   return seen.size();
+}
+
+vo::gui::Color pixel(const vo::gui::Image& img, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * img.width + x) * 4;
+  return vo::gui::Color::rgb(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]);
+}
+
+// The bounds of what differs between two frames of one size, within [x0, x1) x [y0, y1).
+struct Bounds {
+  int left = -1, top = -1, right = -1, bottom = -1;  // inclusive; all -1 when nothing differs
+  int width() const { return left < 0 ? 0 : right - left + 1; }
+  int height() const { return top < 0 ? 0 : bottom - top + 1; }
+  int centre_x() const { return (left + right) / 2; }
+  int centre_y() const { return (top + bottom) / 2; }
+};
+Bounds differing(const vo::gui::Image& a, const vo::gui::Image& b, int x0, int y0, int x1, int y1) {
+  Bounds r;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      if (pixel(a, x, y) == pixel(b, x, y)) continue;
+      if (r.left < 0 || x < r.left) r.left = x;
+      if (r.top < 0) r.top = y;
+      r.right = std::max(r.right, x);
+      r.bottom = y;
+    }
+  return r;
+}
+
+// The run of the panel colour on a row within [x0, x1): a window's fill over a dimmed frame.
+Bounds panel_run(const vo::gui::Image& img, int y, int x0, int x1) {
+  Bounds r;
+  for (int x = x0; x < x1; ++x) {
+    if (pixel(img, x, y) != palette::kPanel) continue;
+    if (r.left < 0) r.left = x;
+    r.right = x;
+    r.top = r.bottom = y;
+  }
+  return r;
 }
 
 struct Scene {
@@ -107,7 +147,8 @@ class Harness : public vo::gui::App {
         settle_ = 0;
       }
     }
-    if (app_->rescanning && app_->progress) run_.saw_progress_while_scanning = true;
+    if (app_->rescanning && app_->progress && *app_->progress == Progress{12, 40, 1})
+      run_.saw_progress_while_scanning = true;
     if (scene_ > 0 || (!app_->rescanning && app_->profile_ready && !app_->splash)) ready_ = true;
     if (ready_ && scene_ < scenes_.size() && !waiting_) {
       if (settle_ == 0) scenes_[scene_].set(*app_, ctx);
@@ -217,7 +258,6 @@ TEST(AppWindowTest, ScansDrawsAndCapturesEveryScene) {
   const fs::path out = dir_env ? fs::path(dir_env) : fs::path(VO_BINARY_DIR) / "window-shots";
   fs::create_directories(out);
   ASSERT_EQ(run.shots.size(), scene_count);
-  std::set<std::size_t> differing;
   for (const auto& [name, img] : run.shots) {
     ASSERT_GT(img.width, 700) << name;
     ASSERT_GT(img.height, 500) << name;
@@ -226,10 +266,6 @@ TEST(AppWindowTest, ScansDrawsAndCapturesEveryScene) {
   }
   // The sidebar (panel fill) is on the left in English and on the right in Arabic; the
   // central panel (darkest fill) takes the other side.
-  auto pixel = [](const vo::gui::Image& img, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * img.width + x) * 4;
-    return vo::gui::Color::rgb(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]);
-  };
   EXPECT_EQ(run.shots.back().first, "scanning-en");
   const auto& en = run.shots[0].second;
   const auto& ar = run.shots[1].second;
@@ -238,6 +274,57 @@ TEST(AppWindowTest, ScansDrawsAndCapturesEveryScene) {
   EXPECT_EQ(pixel(en, en.width - 5, y), palette::kDarkest);
   EXPECT_EQ(pixel(ar, 5, y), palette::kDarkest);
   EXPECT_EQ(pixel(ar, ar.width - 5, y), palette::kPanel);
+
+  // Each scene against the frame of its language without a window (the scanning scene, whose
+  // filter and search are the same): the about box and the licences are windows of their own
+  // sizes in the middle, and nothing else changed outside the sidebar and the status bar; a
+  // notice dims the whole frame but its own box.
+  const auto shot = [&](const std::string& name) -> const vo::gui::Image& {
+    for (const auto& [n, img] : run.shots)
+      if (n == name) return img;
+    ADD_FAILURE() << "no " << name;
+    return run.shots.front().second;
+  };
+  const float s = static_cast<float>(en.width) / 1280.0f;  // pixels per point
+  const auto near = [s](int measured, float points) { return std::abs(measured - points * s) <= 4.0f * s; };
+  const int cx = en.width / 2, cy = en.height / 2;
+  const int side_w = static_cast<int>(kSidebarWidth * s) + 1;
+  const int status_top = en.height - static_cast<int>(kStatusHeight * s) - 1;
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    const bool is_ar = std::string_view(lang) == "ar";
+    const auto& plain = shot(std::string("scanning-") + lang);
+    const int x0 = is_ar ? 0 : side_w, x1 = is_ar ? en.width - side_w : en.width;
+    const struct {
+      const char* scene;
+      float width, height;  // points; 0: the height follows the contents
+    } windows[] = {{"about-", 420.0f, 0.0f}, {"licences-", 680.0f, 540.0f}};
+    for (const auto& w : windows) {
+      const Bounds b = differing(shot(w.scene + std::string(lang)), plain, x0, 0, x1, status_top);
+      EXPECT_TRUE(near(b.width(), w.width)) << w.scene << lang << ": " << b.width() << " wide";
+      EXPECT_LE(std::abs(b.centre_x() - cx), 3) << w.scene << lang;
+      if (w.height > 0) {
+        EXPECT_TRUE(near(b.height(), w.height)) << w.scene << lang << ": " << b.height() << " high";
+        EXPECT_LE(std::abs(b.centre_y() - cy), 3) << w.scene << lang;
+      } else {
+        // Placed by its middle when it first appeared; it may have grown downwards since.
+        EXPECT_GT(b.height(), 200) << w.scene << lang;
+        EXPECT_LT(b.top, cy);
+        EXPECT_GT(b.bottom, cy);
+      }
+    }
+    const auto& notice = shot(std::string("notice-") + lang);
+    const vo::gui::Color dimmed = pixel(notice, is_ar ? en.width - 5 : 5, y);
+    EXPECT_LT(dimmed.r, palette::kPanel.r) << "the sidebar under a notice is dimmed";
+    EXPECT_LT(dimmed.b, palette::kPanel.b);
+    const Bounds box = panel_run(notice, en.height / 2, 0, en.width);
+    EXPECT_TRUE(near(box.width(), vo::dialogs::kNoticeWidth)) << "notice: " << box.width() << " wide";
+    EXPECT_LE(std::abs(box.centre_x() - cx), 3);
+    // A rescan half way shows its progress in the status bar instead of "Ready".
+    const auto& ready = shot(std::string("main-") + lang);
+    EXPECT_GT(differing(plain, ready, 0, status_top + 1, en.width, en.height).width(), 40) << "the status bar";
+  }
+  EXPECT_TRUE(run.saw_progress_while_scanning);
   fs::remove_all(root);
 }
 
