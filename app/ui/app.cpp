@@ -122,7 +122,7 @@ void FontApp::handle_event(ScanEvent event) {
           data_dir = std::move(e.data_dir);
           if (e.warning) notice = std::move(*e.warning);
           rows.rows_dirty = true;
-          if (splash) splash->dismiss(Clock::now());
+          if (splash) splash->dismiss(splash_clock());
         } else if constexpr (std::is_same_v<E, Faces>) {
           library_builder.supersede();
           library_list = e.faces.mark();
@@ -268,7 +268,7 @@ void FontApp::draw(vo::gui::Context& ctx) {
   preview_failures = previews->failures();
   loaded_preview_fonts = previews->loaded_count();
   if (splash) {
-    if (splash->paint(ctx))
+    if (splash->paint_at(ctx, splash_clock()))
       draw_detection_column(ctx, detected, lang);
     else
       splash.reset();

@@ -153,6 +153,8 @@ class FontApp : public vo::gui::App {
   std::optional<Capture> capture;
   // Over everything until it has faded out; dropped then.
   std::optional<vo::splash::Splash> splash;
+  // The splash's clock: tests hold it still, so that a slow frame cannot end the splash early.
+  std::function<Clock::time_point()> splash_clock = Clock::now;
 
   std::uint64_t frames = 0;
   // The search field takes focus in this frame (Control+F).

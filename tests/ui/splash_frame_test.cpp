@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 
 #include "ui/app.h"
 #include "ui/splash_screen.h"
@@ -25,6 +24,9 @@ TEST(SplashFrameTest, ProfileEventEndsTheSplashAndTheInteractiveLineWaitsForIt) 
     tx = std::move(s);
     return std::move(r);
   });
+  // The splash's time moves only when the test moves it.
+  FontApp::Clock::time_point now = FontApp::Clock::now();
+  app.splash_clock = [&now] { return now; };
   app.trace = true;
   app.trace_out = &trace;
   auto frame = [&] { ctx.run_frame([&](vo::gui::Context& c) { app.draw(c); }); };
@@ -36,13 +38,16 @@ TEST(SplashFrameTest, ProfileEventEndsTheSplashAndTheInteractiveLineWaitsForIt) 
   ASSERT_FALSE(tx.send(std::move(p)).has_value());
   tx = {};  // the scan ends with the profile
   frame();
-  if (app.splash) {
-    EXPECT_TRUE(app.splash->dismiss_at());
-  }
-  // The interactive line waits for the splash to be gone (a slow frame may outlast the fade).
-  EXPECT_EQ(app.interactive_ms.has_value(), !app.splash.has_value());
+  ASSERT_TRUE(app.splash) << "fading";
+  EXPECT_EQ(app.splash->dismiss_at(), now);
+  // The interactive line waits for the splash to be gone.
+  EXPECT_FALSE(app.interactive_ms);
 
-  std::this_thread::sleep_for(vo::splash::kFadeTime + 50ms);
+  now += vo::splash::kFadeTime - 1ms;
+  frame();
+  EXPECT_TRUE(app.splash) << "still fading";
+  EXPECT_FALSE(app.interactive_ms);
+  now += 2ms;
   frame();
   EXPECT_FALSE(app.splash);
   EXPECT_TRUE(app.interactive_ms);

@@ -18,11 +18,13 @@ namespace fs = std::filesystem;
 
 struct Shots {
   std::vector<std::pair<Lang, vo::gui::Image>> images;
-  bool splash_left = false;
+  bool splash_left = false;  // before the screenshots
+  bool splash_ended = false;  // once its display and fade times had passed
 };
 
-// Holds the scan open so that no profile ends the splash, and takes one screenshot per
-// interface language.
+// Holds the scan open so that no profile ends the splash, and the splash's clock still, so
+// that however slow the frames (a sanitizer build) it shows while one screenshot per interface
+// language is taken; then moves the clock past the display and fade times.
 class Harness : public vo::gui::App {
  public:
   Harness(vo::gui::Context& ctx, Shots& shots) : shots_(shots) {
@@ -32,6 +34,7 @@ class Harness : public vo::gui::App {
       return std::move(rx);
     });
     app_->detected = {{"ar", vo::langs::DetectSource::Os}, {"fr", vo::langs::DetectSource::Input}};
+    app_->splash_clock = [this] { return now_; };
   }
   void update(vo::gui::Context& ctx) override {
     for (const auto& img : ctx.input().screenshots) {
@@ -39,14 +42,14 @@ class Harness : public vo::gui::App {
       app_->lang = Lang::Arabic;
       waiting_ = false;
     }
+    if (shots_.images.size() >= 2) now_ = start_ + vo::splash::kDisplayTime + vo::splash::kFadeTime;
     app_->draw(ctx);
-    if (!app_->splash) shots_.splash_left = true;
+    if (!app_->splash) (shots_.images.size() >= 2 ? shots_.splash_ended : shots_.splash_left) = true;
     ++frames_;
-    // A screenshot is asked for in the first frame and again as soon as it arrives: the splash
-    // lasts 1.4 s from its first paint, however slow the frames.
-    if (shots_.images.size() >= 2 || shots_.splash_left || frames_ > 200) {
+    // A screenshot is asked for in the first frame and again as soon as it arrives.
+    if (shots_.splash_ended || shots_.splash_left || frames_ > 200) {
       ctx.send_close_command();
-    } else if (!waiting_) {
+    } else if (!waiting_ && shots_.images.size() < 2) {
       ctx.send_screenshot_command();
       waiting_ = true;
     }
@@ -57,6 +60,8 @@ class Harness : public vo::gui::App {
   Shots& shots_;
   std::unique_ptr<FontApp> app_;
   std::optional<vo::base::Sender<ScanEvent>> held_;
+  const FontApp::Clock::time_point start_ = FontApp::Clock::now();
+  FontApp::Clock::time_point now_ = start_;
   int frames_ = 0;
   bool waiting_ = false;
 };
@@ -74,8 +79,9 @@ TEST(SplashWindowTest, CoversTheWindowUntilTheProfileArrives) {
     return std::unique_ptr<vo::gui::App>(std::make_unique<Harness>(ctx, shots));
   });
   ASSERT_TRUE(r.has_value()) << r.error().message;
-  ASSERT_FALSE(shots.splash_left) << "the display time ran out before the screenshots";
+  ASSERT_FALSE(shots.splash_left) << "the splash ended before its display time";
   ASSERT_EQ(shots.images.size(), 2u);
+  EXPECT_TRUE(shots.splash_ended) << "the splash outlasted its display and fade times";
 
   const char* dir_env = std::getenv("VOFONT_TEST_SHOTS");
   const fs::path out = dir_env ? fs::path(dir_env) : fs::path(VO_BINARY_DIR) / "window-shots";
