@@ -1,7 +1,8 @@
 // Input that arrives faster than frames are drawn, sent through the X server to a real window:
 // a press and its release between two frames still click, a drag within one frame still moves
 // what it holds, keys and typed characters keep their order, and the window settles and sleeps
-// afterwards.
+// afterwards. Each step waits for the window to settle (to have drawn nothing for a while), not
+// for a time, so a slow build sees the same input.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,7 +39,7 @@ struct Case {
   std::string name;
   // Sends input from inside a frame, so that all of it reaches the window before the next one.
   std::function<void(XInput&, const Targets&)> send;
-  // A second part sent a few frames later (slow input), or nothing.
+  // A second part sent once the window has settled after the first (slow input), or nothing.
   std::function<void(XInput&, const Targets&)> later;
 };
 
@@ -82,52 +83,61 @@ class InputApp : public App {
       return XInput::Point{origin->x + static_cast<int>(r.center().x), origin->y + static_cast<int>(r.center().y)};
     };
     const Case& c = cases_[case_];
-    const Targets targets{centre(button_rect), centre(field_rect),
-                          {origin->x + static_cast<int>(list_rect.max.x - ImGui::GetStyle().ScrollbarSize / 2),
-                           origin->y + static_cast<int>(list_rect.min.y) + 6}};
+    targets_ = Targets{centre(button_rect), centre(field_rect),
+                       {origin->x + static_cast<int>(list_rect.max.x - ImGui::GetStyle().ScrollbarSize / 2),
+                        origin->y + static_cast<int>(list_rect.min.y) + 6}};
+    origin_ = *origin;
     const auto now = std::chrono::steady_clock::now();
+    if (phase_ == Phase::Start) {
+      clicks_ = 0;
+      text_.clear();
+      c.send(x_, targets_);
+      x_.sync();
+      sent_frames_ = frames_;
+      phase_ = c.later ? Phase::Later : Phase::Wait;
+      since_ = now;
+    } else if (now - since_ > kStepDeadline) {
+      out_.push_back({c.name + ": the window did not settle", -1, "", -1.0f, frames_ - sent_frames_});
+      ctx.send_close_command();
+      return;
+    }
+    // Wakes the loop should the window never settle; settling comes long before.
+    ctx.request_repaint_after(kStepDeadline + std::chrono::seconds(1));
+  }
+
+  // The window has handled the input and drawn nothing since: the next step.
+  void settled(Context& ctx) override {
+    if (case_ >= cases_.size()) return;
+    const Case& c = cases_[case_];
     switch (phase_) {
       case Phase::Start:
-        clicks_ = 0;
-        text_.clear();
-        c.send(x_, targets);
-        x_.sync();
-        sent_frames_ = frames_;
-        phase_ = c.later ? Phase::Later : Phase::Wait;
-        since_ = now;
-        ctx.request_repaint_after(std::chrono::milliseconds(c.later ? 150 : 600));
-        break;
+        return;
       case Phase::Later:
-        if (now - since_ < std::chrono::milliseconds(150)) break;
-        c.later(x_, targets);
+        c.later(x_, targets_);
         x_.sync();
         phase_ = Phase::Wait;
-        since_ = now;
-        ctx.request_repaint_after(std::chrono::milliseconds(600));
         break;
       case Phase::Wait:
-        if (now - since_ < std::chrono::milliseconds(600)) break;
         out_.push_back({c.name, clicks_, text_, scroll_, frames_ - sent_frames_});
         // Away from the widgets and out of the field before the next case.
-        x_.move(origin->x + 600, origin->y + 300);
+        x_.move(origin_.x + 600, origin_.y + 300);
         x_.button(1, true);
         x_.button(1, false);
         x_.sync();
         phase_ = Phase::Settle;
-        since_ = now;
-        ctx.request_repaint_after(std::chrono::milliseconds(200));
         break;
       case Phase::Settle:
-        if (now - since_ < std::chrono::milliseconds(200)) break;
         ++case_;
         phase_ = Phase::Start;
         ctx.request_repaint();
         break;
     }
+    since_ = std::chrono::steady_clock::now();
   }
 
  private:
   enum class Phase { Start, Later, Wait, Settle };
+  static constexpr auto kStepDeadline = std::chrono::seconds(60);
 
   std::vector<Case> cases_;
   std::vector<Outcome>& out_;
@@ -135,6 +145,8 @@ class InputApp : public App {
   std::size_t case_ = 0;
   Phase phase_ = Phase::Start;
   std::chrono::steady_clock::time_point since_;
+  Targets targets_;
+  XInput::Point origin_;
   int frames_ = 0;
   int sent_frames_ = 0;
   int clicks_ = 0;
@@ -245,6 +257,7 @@ TEST(WindowInput, EveryPressAndReleaseCountsInOrder) {
   ASSERT_EQ(std::size(expected), cases.size());
   for (std::size_t i = 0; i < out.size(); ++i) {
     SCOPED_TRACE(out[i].name);
+    EXPECT_EQ(out[i].name, cases[i].name);
     EXPECT_EQ(out[i].clicks, expected[i].clicks);
     EXPECT_EQ(out[i].text, expected[i].text);
     // 120 pixels of a 300-pixel bar over 300 lines: hundreds of pixels of the list.
