@@ -33,7 +33,7 @@ struct Report {
   bool saw_rescan_running = false;
   bool rescan_finished = false;
   std::size_t families_after = 0;
-  int frames_while_idle = 0;      // frames drawn in the second before the screen was read
+  int frames_while_idle = 0;      // frames drawn from the click until the window settled
   std::string failure;
 };
 
@@ -53,7 +53,6 @@ class Harness : public vo::gui::App {
   void update(vo::gui::Context& ctx) override {
     ++frames_;
     const auto now = Clock::now();
-    if (step_ == Step::Settling && now >= wake_) read_screen(ctx);  // before this frame draws
     if (step_ == Step::WaitForRescan && app_->rescanning && out_.scans_started >= 2) out_.saw_rescan_running = true;
     app_->draw(ctx);
     if (now - started_ > std::chrono::seconds(60)) return finish(ctx, "timed out");
@@ -67,16 +66,16 @@ class Harness : public vo::gui::App {
             ctx.request_repaint_after(std::chrono::milliseconds(50));
             break;
           }
+          // The screen is read once the window has settled after the click.
           step_ = Step::Settling;
-          wake_ = now + std::chrono::seconds(1);
           frames_at_click_ = frames_;
-          ctx.request_repaint_after(std::chrono::seconds(1));
         } else {
           ctx.request_repaint_after(std::chrono::milliseconds(50));
         }
         break;
       case Step::Settling:
-        ctx.request_repaint_after(std::chrono::milliseconds(50));
+        // Wakes the loop should the window never settle, to fail it.
+        ctx.request_repaint_after(std::chrono::seconds(61));
         break;
       case Step::Rescan:
         if (!click(ctx, std::string(get(Text::RescanFonts, app_->lang)))) return finish(ctx, "no Rescan button");
@@ -113,8 +112,16 @@ class Harness : public vo::gui::App {
     return false;
   }
 
+  // The window drew nothing for a while: what is on the screen is what stays there.
+  void settled(vo::gui::Context& ctx) override {
+    app_->settled(ctx);
+    if (step_ != Step::Settling) return;
+    read_screen(ctx);
+    ctx.request_repaint();
+  }
+
   void read_screen(vo::gui::Context& ctx) {
-    out_.frames_while_idle = frames_ - frames_at_click_ - 1;
+    out_.frames_while_idle = frames_ - frames_at_click_;
     out_.switched = app_->lang == Lang::Arabic;
     const auto origin = x_.window_origin(kTitle);
     const int w = static_cast<int>(ctx.input().screen_size.x), h = static_cast<int>(ctx.input().screen_size.y);
@@ -145,7 +152,6 @@ class Harness : public vo::gui::App {
   XInput x_;
   Step step_ = Step::WaitForLibrary;
   Clock::time_point started_ = Clock::now();
-  Clock::time_point wake_;
   int frames_ = 0;
   int frames_at_click_ = 0;
   int attempts_ = 0;
@@ -175,7 +181,7 @@ TEST(AppInputTest, LanguageClickSettlesAndRescanRunsToItsEnd) {
   EXPECT_GT(report.brand_right, 50);
   EXPECT_EQ(report.brand_left, 0);
   EXPECT_TRUE(report.sidebar_right);
-  // Then the window slept: a few frames to settle, not one per millisecond.
+  // The window settled after a few frames, not one per millisecond.
   EXPECT_LT(report.frames_while_idle, 40);
   // "Rescan fonts" started a second scan, which ran and finished; the program carried on.
   EXPECT_EQ(report.scans_started, 2);
