@@ -523,7 +523,9 @@ TEST(CardSampleTest, LoadedFacesAreMeasuredAndBitmapOnlyFacesKeepTheirRoom) {
     load(h, {parsed->front()}, {"en"});
     ASSERT_EQ(h.app->library.families.size(), 1u);
     const FaceRecord& face = h.app->library.faces[0];
-    for (int i = 0; i < 400 && !font_ready(*h.app, face); ++i) {
+    // A generous deadline: the sanitizer build runs this test too.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!font_ready(*h.app, face) && std::chrono::steady_clock::now() < deadline) {
       h.frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
