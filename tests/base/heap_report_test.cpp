@@ -13,10 +13,12 @@ namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-// A block the compiler cannot drop, every page touched.
+// A block the compiler cannot drop, every page touched: clang elides an allocation that is
+// written and never read unless its pointer escapes.
 std::unique_ptr<char[]> touched(std::size_t bytes) {
   auto p = std::make_unique<char[]>(bytes);
   std::memset(p.get(), 1, bytes);
+  asm volatile("" : : "r"(p.get()) : "memory");
   return p;
 }
 
