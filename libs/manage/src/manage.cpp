@@ -1,6 +1,8 @@
 // Sections: helpers · the library · installing · trashing · places and operations · names
 #include "vo/manage/manage.h"
 
+#include "local_time.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,15 +49,6 @@ bool inside(const fs::path& dir, const fs::path& root) {
     if (d == dir.end() || *d != *r) return false;
   }
   return true;
-}
-
-std::string local_time_text() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-  return buf;
 }
 
 // ---- the library --------------------------------------------------------------------------------
@@ -239,7 +232,7 @@ FileOutcome trash_file(const fs::path& file, const Places& places) {
     if (reserved.error().kind != vo::base::IoError::Kind::AlreadyExists || k > 10'000)
       return outcome(file, Outcome::Failed, "cannot write " + info_file.string() + ": " + reserved.error().message);
   }
-  const std::string text = "[Trash Info]\nPath=" + url_escape(abs.string()) + "\nDeletionDate=" + local_time_text() + "\n";
+  const std::string text = "[Trash Info]\nPath=" + url_escape(abs.string()) + "\nDeletionDate=" + local_time("%Y-%m-%dT%H:%M:%S") + "\n";
   if (auto written = vo::base::write_atomic(info_file, text); !written) {
     fs::remove(info_file, ec);
     return outcome(file, Outcome::Failed, "cannot write " + info_file.string() + ": " + written.error().message);

@@ -1,5 +1,7 @@
 #include "vo/manage/rules.h"
 
+#include "local_time.h"
+
 #include <algorithm>
 #include <ctime>
 #include <system_error>
@@ -85,15 +87,6 @@ std::string fold(std::string_view s) {
 
 bool same(const std::optional<std::string>& a, const std::string& folded) {
   return a && fold(*a) == folded;
-}
-
-std::string stamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d-%H%M%S", &tm);
-  return buf;
 }
 
 }  // namespace
@@ -217,7 +210,7 @@ std::expected<RulesState, std::string> load_rules(const Places& places, bool set
   }
   if (!set_aside) return state;
   // Not what we wrote: kept for the user under a name fontconfig does not read.
-  const fs::path aside = free_name(places.conf_dir, std::string(kRulesFileName) + "." + stamp() + ".kept");
+  const fs::path aside = free_name(places.conf_dir, std::string(kRulesFileName) + "." + local_time("%Y-%m-%d-%H%M%S") + ".kept");
   fs::rename(file, aside, ec);
   if (ec) return std::unexpected("Cannot set aside " + file.string() + ": " + ec.message());
   state.kept_aside = aside;
