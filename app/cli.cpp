@@ -103,11 +103,18 @@ int run_window_app() {
   const auto start = FontApp::Clock::now();
   vo::gui::WindowOptions options = window_options_from_env();
   options.icons = app_window_icons();
-  auto result = vo::gui::run_window(options, [start](vo::gui::Context& ctx) -> std::unique_ptr<vo::gui::App> {
-    return std::make_unique<FontApp>(ctx, start);
+  bool capture_failed = false;
+  auto result = vo::gui::run_window(options, [start, &capture_failed](vo::gui::Context& ctx) -> std::unique_ptr<vo::gui::App> {
+    auto app = std::make_unique<FontApp>(ctx, start);
+    app->capture_failed = &capture_failed;
+    return app;
   });
   if (!result) {
     std::cerr << "Error: " << result.error().message << '\n';
+    return 1;
+  }
+  if (capture_failed) {
+    std::cerr << "Error: the screenshot capture failed (see the VOFONT_CAPTURE lines)\n";
     return 1;
   }
   return 0;

@@ -137,6 +137,7 @@ class FontApp : public vo::gui::App {
       save_profile;
 
   std::optional<std::string> notice;
+  std::optional<std::string> notice_logged;  // the notice last written to standard error
   bool prefs_open = false;
   bool about_open = false;
   bool licences_open = false;
@@ -151,6 +152,7 @@ class FontApp : public vo::gui::App {
 
   // Scripted screenshots, when VOFONT_SCREENSHOT_DIR is set.
   std::optional<Capture> capture;
+  bool* capture_failed = nullptr;  // set when the capture fails, so that the program exits non-zero
   // Over everything until it has faded out; dropped then.
   std::optional<vo::splash::Splash> splash;
   // The splash's clock: tests hold it still, so that a slow frame cannot end the splash early.

@@ -62,7 +62,11 @@ std::expected<void, std::string> write_png(const std::filesystem::path& path, co
   if (image.width <= 0 || image.height <= 0 || image.rgba.size() != stride * static_cast<std::size_t>(image.height))
     return std::unexpected("image of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                            " pixels with " + std::to_string(image.rgba.size()) + " bytes");
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  // Written under a temporary name and renamed, so a failed write never leaves a truncated
+  // image under the real name.
+  std::filesystem::path temporary = path;
+  temporary += ".partial";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
   if (f == nullptr) return std::unexpected(std::string("cannot create the file: ") + std::strerror(errno));
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_warn);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -89,6 +93,12 @@ std::expected<void, std::string> write_png(const std::filesystem::path& path, co
   }
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   if (std::fclose(f) != 0 && result) result = std::unexpected(std::string("cannot finish the file: ") + std::strerror(errno));
+  std::error_code ec;
+  if (result) {
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) result = std::unexpected("cannot rename the finished file: " + ec.message());
+  }
+  if (!result) std::filesystem::remove(temporary, ec);
   return result;
 }
 
@@ -190,6 +200,7 @@ void Capture::consume_images(std::span<const vo::gui::Image> shots, Clock::time_
            << " height=" << shot.height << std::endl;
     } else {
       *out << "VOFONT_CAPTURE error=" << vo::base::display(file) << ": " << written.error() << std::endl;
+      failed = true;
     }
     next_scene(now);
   }
@@ -205,6 +216,7 @@ void Capture::tick(vo::gui::Context& ctx, bool ready, Clock::time_point now) {
   // The first scene's clock starts with the capture, so a slow scan counts against it.
   if (now - stage_started > kSceneTimeout) {
     *out << "VOFONT_CAPTURE timed_out_stage=" << index << std::endl;
+    failed = true;
     ctx.send_close_command();
     return;
   }

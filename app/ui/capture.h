@@ -70,7 +70,8 @@ void straighten_pixel(std::uint8_t* px);
 void straighten_row(std::span<std::uint8_t> rgba);
 
 // Writes the premultiplied image as an 8-bit RGBA PNG with straight alpha, one row at a time,
-// replacing the file. The message says what failed.
+// to "<path>.partial", then renames it over `path`; on failure neither a partial file nor a
+// changed `path` is left. The message says what failed.
 std::expected<void, std::string> write_png(const std::filesystem::path& path, const vo::gui::Image& image);
 
 // The family the Arabic scenes preview: "Amiri" (full lower-casing), else "Noto Naskh Arabic",
@@ -122,6 +123,7 @@ class Capture {
   bool applied = false;
   bool requested = false;
   bool images = true;
+  bool failed = false;  // an image could not be written or a scene timed out: the run fails
   std::ostream* out = nullptr;
 
  private:

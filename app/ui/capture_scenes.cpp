@@ -55,6 +55,7 @@ void capture_step(FontApp& app, Capture& capture, vo::gui::Context& ctx, Capture
   capture.consume(ctx, now);
   if (app.rescanning) {
     capture.tick(ctx, false, now);
+    if (capture.failed && app.capture_failed != nullptr) *app.capture_failed = true;
     return;
   }
   if (!app.library.families.empty() && !capture.applied && !capture.done()) {
@@ -63,6 +64,7 @@ void capture_step(FontApp& app, Capture& capture, vo::gui::Context& ctx, Capture
     ctx.request_repaint();
   }
   capture.tick(ctx, scene_ready(scene_state(app)), now);
+  if (capture.failed && app.capture_failed != nullptr) *app.capture_failed = true;
 }
 
 }  // namespace vofont

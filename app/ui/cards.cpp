@@ -28,22 +28,15 @@ using vo::gui::Vec2;
 // ---- card texts ---------------------------------------------------------------------------------
 // Chip captions in both languages.
 
-std::string copies_text(Lang lang, std::size_t claims) {
-  return std::to_string(claims) + (lang == Lang::Arabic ? " \u0646\u0633\u062E" : " copies");
-}
+std::string copies_text(Lang lang, std::size_t claims) { return count(lang, claims, Noun::Copy); }
 
 std::string copies_tooltip(Lang lang) {
-  return lang == Lang::Arabic ? "\u062A\u062A\u0634\u0627\u0631\u0643 \u0645\u0644\u0641\u0627\u062A "
-                                "\u0645\u062E\u062A\u0644\u0641\u0629 \u0627\u0644\u0639\u0627\u0626\u0644\u0629 "
-                                "\u0648\u0627\u0644\u0646\u0645\u0637. \u0631\u0627\u062C\u0639 "
-                                "\u0627\u0644\u0645\u0633\u0627\u0631\u0627\u062A \u0641\u064A "
-                                "\u0627\u0644\u062A\u0641\u0627\u0635\u064A\u0644."
+  return lang == Lang::Arabic ? "ملفات مختلفة تحمل هذه العائلة وهذا النمط. راجع مساراتها في التفاصيل."
                               : "Different files claim this family and style. See Details for all paths.";
 }
 
-std::string shaping_text(Lang lang) {
-  return lang == Lang::Arabic ? "\u0627\u0644\u062A\u0634\u0643\u064A\u0644" : "Shaping";
-}
+// Not "التشكيل" alone: Arabic readers take it for the vowel marks.
+std::string shaping_text(Lang lang) { return lang == Lang::Arabic ? "ميزات العربية ناقصة" : "Shaping"; }
 
 std::string missing_in_font_text(Lang lang, std::string_view label) {
   std::string s = lang == Lang::Arabic ? "\u063A\u064A\u0631 \u0645\u0648\u062C\u0648\u062F\u0629 \u0641\u064A "

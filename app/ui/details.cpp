@@ -143,10 +143,16 @@ std::vector<Fact> facts(const FaceRecord& face, Lang lang) {
 std::vector<TechnicalFact> technical(const FaceRecord& face, Lang lang) {
   const bool ar = lang == Lang::Arabic;
   std::vector<TechnicalFact> rows;
+  // The format names stay Latin; the words around them follow the interface.
   static constexpr std::string_view kFormats[] = {"TrueType (glyf)", "OpenType (CFF)", "OpenType (CFF2)",
                                                   "TrueType Collection", "OpenType Collection"};
+  static constexpr std::string_view kFormatsAr[] = {"TrueType بمخططات glyf", "OpenType بمخططات CFF",
+                                                    "OpenType بمخططات CFF2", "مجموعة خطوط TrueType",
+                                                    "مجموعة خطوط OpenType"};
+  static_assert(std::size(kFormats) == std::size(kFormatsAr));
   const auto f = static_cast<std::size_t>(face.format);
-  rows.push_back({ar ? "صيغة الملف" : "Format", std::string(f < std::size(kFormats) ? kFormats[f] : "?")});
+  rows.push_back({ar ? "صيغة الملف" : "Format",
+                  std::string(f < std::size(kFormats) ? (ar ? kFormatsAr : kFormats)[f] : "?")});
 
   std::string tables;
   for (const auto& t : face.tables) {
@@ -161,7 +167,7 @@ std::vector<TechnicalFact> technical(const FaceRecord& face, Lang lang) {
     axes += cat(a.tag, a.name ? " · " + *a.name : std::string(), ": ", number(a.min), " … ", number(a.max), " (",
                 ar ? "الافتراضي" : "default", " ", number(a.default_), ")");
   }
-  rows.push_back({ar ? "محاور التغيّر" : "Variation axes",
+  rows.push_back({ar ? "محاور الخط المتغيّر" : "Variation axes",
                   axes.empty() ? std::string(get(Text::NotApplicable, lang)) : axes});
 
   std::string instances;
@@ -176,7 +182,7 @@ std::vector<TechnicalFact> technical(const FaceRecord& face, Lang lang) {
     }
     instances += ")";
   }
-  rows.push_back({ar ? "النسخ المسمّاة" : "Named instances",
+  rows.push_back({ar ? "الأنماط المسمّاة" : "Named instances",
                   instances.empty() ? std::string(get(Text::NotApplicable, lang)) : instances});
   return rows;
 }

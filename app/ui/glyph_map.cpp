@@ -144,13 +144,21 @@ std::string_view jump_block(std::string_view script) {
 
 std::string hex_code(std::uint32_t cp) { return details::hex4(cp); }
 
-std::string cell_hover_text(std::uint32_t cp, std::uint32_t glyph) {
-  std::string s = details::cat("U+", hex_code(cp), " · glyph ", glyph);
+std::string cell_hover_text(std::uint32_t cp, std::uint32_t glyph, Lang lang) {
+  // The code point is isolated so that its "+" keeps its place in Arabic order.
+  std::string s = lang == Lang::Arabic ? details::cat("\u2066U+", hex_code(cp), "\u2069 · الشكل ", glyph)
+                                       : details::cat("U+", hex_code(cp), " · glyph ", glyph);
   if (const auto name = character_name(cp)) {
     s += '\n';
     s += *name;
   }
   return s;
+}
+
+// Label before the number in Arabic: no noun form is right for every count.
+std::string mapped_count_text(std::size_t n, Lang lang) {
+  return lang == Lang::Arabic ? details::cat("المحارف المرمَّزة: ", n, " · انقر على محرف لنسخه")
+                              : details::cat(n, " mapped characters · click to copy");
 }
 
 // ---- worker -------------------------------------------------------------------------------------
@@ -353,7 +361,7 @@ void GlyphMap::show(const FaceRecord& face, Lang lang, std::optional<std::string
   }
 
   vo::gui::label(ctx,
-                 details::cat(cells->size(), " ", ar ? "محرفاً مربوطاً · انقر للنسخ" : "mapped characters · click to copy"),
+                 mapped_count_text(cells->size(), lang),
                  r, font(13), vo::gui::Tone::Normal, align);
   if (!failed_pages.empty()) {
     const auto layout = vo::gui::BidiLayout::with_format(
@@ -456,7 +464,7 @@ void GlyphMap::draw_rows(const FaceRecord& face, Lang lang, float sample_size, s
           if (hovered_ != cp) ctx.request_repaint();
           hovered_ = cp;
           any_hovered = true;
-          tooltip(ctx, cell_hover_text(cp, glyph));
+          tooltip(ctx, cell_hover_text(cp, glyph, lang));
         }
         if (clicked && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
           ctx.copy_text(vo::base::to_utf8(static_cast<char32_t>(cp)));

@@ -119,7 +119,9 @@ std::string_view jump_block(std::string_view script);
 // "0041", "1F600": four or more uppercase hexadecimal digits.
 std::string hex_code(std::uint32_t cp);
 // The hover text: "U+0041 · glyph 36", and the character's name on a second line.
-std::string cell_hover_text(std::uint32_t cp, std::uint32_t glyph);
+std::string cell_hover_text(std::uint32_t cp, std::uint32_t glyph, Lang lang);
+// The line above the cells: how many characters the map holds and what a click does.
+std::string mapped_count_text(std::size_t n, Lang lang);
 
 // ---- GlyphMap --------------------------------------------------------------------------------
 class GlyphMap {

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ui/app.h"
@@ -110,6 +111,13 @@ std::string section_title(Lang lang, const LanguageEntry* language) {
   return s;
 }
 
+std::array<Vec2, 3> section_arrow(bool collapsed, bool rtl) {
+  if (!collapsed) return {{{-5, -3}, {5, -3}, {0, 3}}};
+  // Collapsed, it points along the reading direction: the Arabic one is the English one mirrored.
+  if (!rtl) return {{{-3, -5}, {3, 0}, {-3, 5}}};
+  return {{{3, -5}, {-3, 0}, {3, 5}}};
+}
+
 void section_header(FontApp& app, Context& ctx, const Rect& rect, const LanguageEntry* language, std::size_t n,
                     std::size_t row, bool sticky) {
   const Lang lang = app.lang;
@@ -139,14 +147,9 @@ void section_header(FontApp& app, Context& ctx, const Rect& rect, const Language
                ar ? Align::Right : Align::Left, palette::kText);
 
   const Vec2 c{ar ? r.max.x - 15.0f : r.min.x + 15.0f, r.center().y};
-  const ImU32 weak = palette::kWeak.to_u32();
-  if (!collapsed) {
-    dl->AddTriangleFilled({c.x - 5, c.y - 3}, {c.x + 5, c.y - 3}, {c.x, c.y + 3}, weak);
-  } else if (!ar) {
-    dl->AddTriangleFilled({c.x - 3, c.y - 5}, {c.x + 3, c.y}, {c.x - 3, c.y + 5}, weak);
-  } else {
-    dl->AddTriangleFilled({c.x + 3, c.y - 5}, {c.x - 3, c.y + 5}, {c.x - 3, c.y}, weak);
-  }
+  const auto corners = section_arrow(collapsed, ar);
+  dl->AddTriangleFilled({c.x + corners[0].x, c.y + corners[0].y}, {c.x + corners[1].x, c.y + corners[1].y},
+                        {c.x + corners[2].x, c.y + corners[2].y}, palette::kWeak.to_u32());
 
   if (clicked) {
     if (collapsed) app.collapsed_sections.erase(key);

@@ -3,6 +3,7 @@
 // section header, and the scroll bar on the side of the reading direction.
 //
 // Sections: geometry (pure, tested without a window) · drawing.
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -69,6 +70,9 @@ float scroll_into_view(float top, float bottom, float offset, float view_height)
 // The grid or its empty state, in the current window's remaining space.
 void grid(FontApp& app, vo::gui::Context& ctx);
 // One section header at `rect` (screen coordinates); a click collapses or expands it.
+// The section triangle's corners around its centre: pointing down when expanded, along the
+// reading direction when collapsed.
+std::array<vo::gui::Vec2, 3> section_arrow(bool collapsed, bool rtl);
 void section_header(FontApp& app, vo::gui::Context& ctx, const vo::gui::Rect& rect, const LanguageEntry* language,
                     std::size_t count, std::size_t row, bool sticky);
 // A vertical scroll area at most `max_height` high (the content's height when shorter) with

@@ -1,5 +1,7 @@
 #include "ui/secondary_windows.h"
 
+#include <cstdio>
+
 #include "ui/app.h"
 #include "ui/preferences.h"
 #include "version.h"
@@ -34,8 +36,7 @@ void draw_windows(FontApp& app, Context& ctx) {
       about.licences_button = tr(Text::OpenSourceLicences, lang);
       if (vo::dialogs::branded_about_contents(ctx, about, rtl(lang))) app.licences_open = true;
       space(10.0f);
-      // The same sentence in both languages, as on the splash.
-      vo::gui::label(ctx, vo::dialogs::kCopyrightLine, false, font(11.0f), Tone::Weak, Align::Center);
+      vo::gui::label(ctx, copyright_line(lang), rtl(lang), font(11.0f), Tone::Weak, Align::Center);
       space(2.0f);
       vo::gui::label(ctx, tr(Text::TrademarkNotice, lang), rtl(lang), font(11.0f), Tone::Weak, Align::Center);
     }
@@ -51,11 +52,29 @@ void draw_windows(FontApp& app, Context& ctx) {
   }
 }
 
+std::string_view notice_detail(std::string_view message) {
+  return notice_body(message) == Text::NoticeBody ? message : std::string_view();
+}
+
+std::string_view copyright_line(Lang lang) {
+  return lang == Lang::Arabic ? "حقوق النشر © 2026 Volmek. جميع الحقوق محفوظة." : vo::dialogs::kCopyrightLine;
+}
+
 void draw_notice(FontApp& app, Context& ctx) {
-  if (!app.notice) return;
+  if (!app.notice) {
+    app.notice_logged.reset();
+    return;
+  }
+  // Each message once on standard error too, where a log keeps it after the notice is gone.
+  if (app.notice_logged != app.notice) {
+    std::fprintf(stderr, "vofont: %s\n", app.notice->c_str());
+    app.notice_logged = app.notice;
+  }
   const Lang lang = app.lang;
+  const vo::dialogs::NoticeDetail detail{notice_detail(*app.notice),
+                                         lang == Lang::Arabic ? "نسخ الرسالة" : "Copy message"};
   if (vo::dialogs::notice(ctx, rtl(lang), tr(Text::NoticeTitle, lang), tr(notice_body(*app.notice), lang),
-                          tr(Text::OkButton, lang)))
+                          tr(Text::OkButton, lang), detail))
     app.notice.reset();
 }
 

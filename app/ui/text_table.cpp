@@ -323,6 +323,7 @@ struct NounForms {
 constexpr NounForms kFamily = {"عائلة واحدة", "عائلتان", "عائلات", "عائلة", "عائلة", "family",
                                "families"};
 constexpr NounForms kStyle = {"نمط واحد", "نمطان", "أنماط", "نمطًا", "نمط", "style", "styles"};
+constexpr NounForms kCopy = {"نسخة واحدة", "نسختان", "نُسَخ", "نسخة", "نسخة", "copy", "copies"};
 
 std::string numbered(std::uint64_t n, std::string_view word) {
   std::string out = std::to_string(n);
@@ -340,7 +341,7 @@ std::string_view get(Text key, Lang lang) {
 }
 
 std::string count(Lang lang, std::uint64_t n, Noun noun) {
-  const NounForms& f = noun == Noun::Family ? kFamily : kStyle;
+  const NounForms& f = noun == Noun::Family ? kFamily : noun == Noun::Copy ? kCopy : kStyle;
   if (lang == Lang::English) return numbered(n, n == 1 ? f.en_one : f.en_many);
   if (n == 1) return std::string(f.one);
   if (n == 2) return std::string(f.two);

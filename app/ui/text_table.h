@@ -122,7 +122,7 @@ inline constexpr std::size_t kTextCount = 96;
 // The fixed text of a key in a language: a static UTF-8 string, never empty.
 std::string_view get(Text key, Lang lang);
 
-enum class Noun : std::uint8_t { Family, Style };
+enum class Noun : std::uint8_t { Family, Style, Copy };
 
 // "3 families", "11 نمطًا", "عائلتان": the number in ASCII digits, a space and the noun in
 // the form the number takes; Arabic one and two are the bare singular and dual.

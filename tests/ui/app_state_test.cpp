@@ -450,6 +450,16 @@ TEST(MainWindowTextTest, NoticeShowsOnlyFixedTexts) {
   for (const auto& c : cases) EXPECT_EQ(notice_body(c.message), c.body) << c.message;
 }
 
+// The generic body says where to look; the real message is shown beneath it, so that a benign
+// warning is not mistaken for a permissions fault.
+TEST(MainWindowTextTest, NoticeShowsTheRealMessageUnderTheGenericBody) {
+  const std::string rebuilding = "The font cache was written under an older parser policy; rebuilding it";
+  EXPECT_EQ(notice_detail(rebuilding), rebuilding);
+  EXPECT_EQ(notice_detail("Keep at least one language."), "");  // the body already is the message
+  EXPECT_EQ(copyright_line(Lang::Arabic), "حقوق النشر © 2026 Volmek. جميع الحقوق محفوظة.");
+  EXPECT_EQ(copyright_line(Lang::English), "Copyright \u00A9 2026 Volmek. All rights reserved.");
+}
+
 TEST(MainWindowTextTest, StatusLineAndTooltip) {
   EXPECT_EQ(status_counts(Lang::English, 3, 1, 2), "3 families \u00B7 3 skipped");
   EXPECT_EQ(status_counts(Lang::English, 1, 0, 0), "1 family \u00B7 0 skipped");

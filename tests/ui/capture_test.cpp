@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <iterator>
 
 #include "library/model_fixtures.h"
 #include "ui/app.h"
@@ -131,12 +135,41 @@ TEST(CaptureTest, PngFailuresAreMessages) {
   fs::create_directories(dir);
   EXPECT_FALSE(write_png(dir / "bad.png", bad).has_value());
   EXPECT_FALSE(fs::exists(dir / "bad.png"));
-  // A full device: libpng's own error path.
-  if (fs::exists("/dev/full")) {
-    auto full = write_png("/dev/full", image(64, 64, {1, 2, 3, 255}));
-    ASSERT_FALSE(full.has_value());
-    EXPECT_NE(full.error().find("No space left"), std::string::npos) << full.error();
+  fs::remove_all(dir);
+}
+
+// A full disk in the middle of an image (the file size limit stands in for it): libpng's own
+// error path. The image already under the name stays whole and no partial file is left.
+TEST(CaptureTest, AWriteThatFailsHalfwayLeavesTheOldImageAndNoPartialFile) {
+  const fs::path dir = temp_dir("png-full");
+  fs::create_directories(dir);
+  const fs::path file = dir / "shot.png";
+  ASSERT_TRUE(write_png(file, image(1, 1, {1, 2, 3, 255})).has_value());
+  const auto old_size = fs::file_size(file);
+
+  vo::gui::Image noise = image(256, 256, {0, 0, 0, 255});
+  std::uint32_t x = 2463534242u;
+  for (auto& b : noise.rgba) {  // xorshift noise: it does not compress below the limit
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    b = static_cast<std::uint8_t>(x);
   }
+  for (std::size_t i = 3; i < noise.rgba.size(); i += 4) noise.rgba[i] = 255;
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto full = write_png(file, noise);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  ASSERT_FALSE(full.has_value());
+  EXPECT_NE(full.error().find("too large"), std::string::npos) << full.error();
+  EXPECT_EQ(fs::file_size(file), old_size);
+  EXPECT_EQ(read_png(file).rgba, (std::vector<std::uint8_t>{1, 2, 3, 255}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   fs::remove_all(dir);
 }
 
@@ -230,6 +263,7 @@ TEST(CaptureTest, WithoutImagesEverySceneIsVisitedInOrderAndTheWindowCloses) {
   want += "VOFONT_CAPTURE complete=10 directory=" + dir.string() + "\n";
   EXPECT_EQ(run.out.str(), want);
   EXPECT_TRUE(run.ctx.close_requested());
+  EXPECT_FALSE(run.cap.failed);
   EXPECT_TRUE(fs::is_empty(dir));
   fs::remove_all(dir);
 }
@@ -291,6 +325,7 @@ TEST(CaptureTest, ASceneTakingLongerThanTheTimeoutEndsTheRun) {
   run.tick(false, 1ms);
   EXPECT_EQ(run.out.str(), "VOFONT_CAPTURE timed_out_stage=0\n");
   EXPECT_TRUE(run.ctx.close_requested());
+  EXPECT_TRUE(run.cap.failed);  // the program exits non-zero
 
   // A later scene times out under its own index, ready or not.
   ScriptRun later(dir, "0");
@@ -326,6 +361,7 @@ TEST(CaptureTest, AnImageThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
       << run.out.str();
   EXPECT_EQ(run.cap.index, 1u);
   EXPECT_FALSE(run.cap.requested);
+  EXPECT_TRUE(run.cap.failed);  // the run goes on, and the program exits non-zero at its end
   fs::remove_all(dir);
 }
 

@@ -141,6 +141,29 @@ TEST(Details, TechnicalFactsListAxesAndInstances) {
   EXPECT_EQ(plain[3].value, "Not applicable");
 }
 
+// Under Arabic no English word is left among the values; the format names themselves stay Latin.
+TEST(Details, TechnicalFactsInArabic) {
+  using vo::fontindex::FontFormat;
+  const struct {
+    FontFormat format;
+    const char* arabic;
+  } cases[] = {
+      {FontFormat::Ttf, "TrueType بمخططات glyf"},
+      {FontFormat::OtfCff, "OpenType بمخططات CFF"},
+      {FontFormat::Ttc, "مجموعة خطوط TrueType"},
+  };
+  for (const auto& c : cases) {
+    FaceRecord f;
+    f.format = c.format;
+    f.axes = {{"wght", 100, 400, 900, "Weight"}};
+    const auto rows = details::technical(f, Lang::Arabic);
+    EXPECT_EQ(rows[0].value, c.arabic);
+    EXPECT_EQ(rows[2].label, "محاور الخط المتغيّر");
+    EXPECT_EQ(rows[2].value, "wght · Weight: 100 … 900 (الافتراضي 400)");
+    EXPECT_EQ(rows[3].label, "الأنماط المسمّاة");
+  }
+}
+
 TEST(Details, RightToLeftLetters) {
   EXPECT_TRUE(details::has_rtl_letter("Noto \u0646\u0633\u062E"));
   EXPECT_TRUE(details::has_rtl_letter("\uFEFB"));

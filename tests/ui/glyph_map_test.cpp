@@ -169,8 +169,14 @@ TEST(GlyphMapLayout, JumpBlocksAndHoverText) {
   EXPECT_EQ(jump_block("Hant"), "CJK Unified Ideographs");
   EXPECT_EQ(jump_block("Kore"), "Hangul Syllables");
   EXPECT_EQ(jump_block("Latn"), "");
-  EXPECT_EQ(cell_hover_text(0x41, 36), "U+0041 · glyph 36\nLATIN CAPITAL LETTER A");
-  EXPECT_EQ(cell_hover_text(0x4E00, 5), "U+4E00 · glyph 5");  // no name of its own
+  EXPECT_EQ(cell_hover_text(0x41, 36, Lang::English), "U+0041 · glyph 36\nLATIN CAPITAL LETTER A");
+  EXPECT_EQ(cell_hover_text(0x4E00, 5, Lang::English), "U+4E00 · glyph 5");  // no name of its own
+  // Under Arabic the interface word is Arabic; the Unicode name stays as Unicode gives it.
+  EXPECT_EQ(cell_hover_text(0x627, 36, Lang::Arabic),
+            "\u2066U+0627\u2069 · الشكل 36\nARABIC LETTER ALEF");
+  // The label before the number: no single noun form is right for 3, 11 and 250.
+  EXPECT_EQ(mapped_count_text(250, Lang::Arabic), "المحارف المرمَّزة: 250 · انقر على محرف لنسخه");
+  EXPECT_EQ(mapped_count_text(3, Lang::English), "3 mapped characters · click to copy");
   EXPECT_EQ(hex_code(0x1F600), "1F600");
   EXPECT_EQ(hex_code(0x7), "0007");
 }

@@ -22,6 +22,7 @@ using vo::fontindex::CmapKind;
 using vo::fontindex::Grade;
 using vo::gui::Color;
 using vo::gui::Rect;
+using vo::gui::Vec2;
 
 std::vector<std::string> texts(const std::vector<ChipSpec>& chips) {
   std::vector<std::string> out;
@@ -107,8 +108,29 @@ TEST(CardPlanTest, CopiesChipExplainsItselfInBothLanguages) {
             "Different files claim this family and style. See Details for all paths.");
   h.app->lang = Lang::Arabic;
   const auto chips = family_chips(*h.app, 0);
-  EXPECT_EQ(chips[1].text, "2 \u0646\u0633\u062E");
-  EXPECT_EQ(chips[1].tooltip, copies_tooltip(Lang::Arabic));
+  EXPECT_EQ(chips[1].text, "نسختان");
+  // Different files carrying this family and style, not files "differing in family and style".
+  EXPECT_EQ(chips[1].tooltip, "ملفات مختلفة تحمل هذه العائلة وهذا النمط. راجع مساراتها في التفاصيل.");
+}
+
+// The count takes the noun form its number needs, and never reads as the Naskh chip "نسخ";
+// the shaping chip never reads as the vowel marks alone.
+TEST(CardPlanTest, ChipWordsFollowTheNumberAndSayWhatTheyMean) {
+  const struct {
+    std::size_t n;
+    const char* arabic;
+    const char* english;
+  } cases[] = {
+      {2, "نسختان", "2 copies"},       {3, "3 نُسَخ", "3 copies"},     {10, "10 نُسَخ", "10 copies"},
+      {11, "11 نسخة", "11 copies"},    {99, "99 نسخة", "99 copies"},   {100, "100 نسخة", "100 copies"},
+      {103, "103 نُسَخ", "103 copies"}, {250, "250 نسخة", "250 copies"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(copies_text(Lang::Arabic, c.n), c.arabic) << c.n;
+    EXPECT_EQ(copies_text(Lang::English, c.n), c.english) << c.n;
+  }
+  EXPECT_EQ(shaping_text(Lang::Arabic), "ميزات العربية ناقصة");
+  EXPECT_EQ(shaping_text(Lang::English), "Shaping");
 }
 
 TEST(CardPlanTest, AFamilyWithoutTextLanguageGetsAGlyphStripInsteadOfSamples) {
@@ -354,6 +376,28 @@ TEST(GridGeometryTest, ScrollingToARowShowsItWhole) {
       {500, 1000, 0, 400, 500},     // taller than the view: its top
   };
   for (const auto& c : cases) EXPECT_FLOAT_EQ(scroll_into_view(c.top, c.bottom, c.offset, c.view), c.expect);
+}
+
+// Down when expanded; collapsed, towards the reading direction, the Arabic one the English one
+// mirrored (a plain triangle, not a sliver).
+TEST(GridGeometryTest, SectionArrowCorners) {
+  const struct {
+    bool collapsed;
+    bool rtl;
+    std::array<Vec2, 3> corners;
+  } cases[] = {
+      {false, false, {{{-5, -3}, {5, -3}, {0, 3}}}},
+      {false, true, {{{-5, -3}, {5, -3}, {0, 3}}}},
+      {true, false, {{{-3, -5}, {3, 0}, {-3, 5}}}},
+      {true, true, {{{3, -5}, {-3, 0}, {3, 5}}}},
+  };
+  for (const auto& c : cases) {
+    const auto got = section_arrow(c.collapsed, c.rtl);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(got[i].x, c.corners[i].x) << c.collapsed << c.rtl << i;
+      EXPECT_EQ(got[i].y, c.corners[i].y) << c.collapsed << c.rtl << i;
+    }
+  }
 }
 
 TEST(GridGeometryTest, SectionTitles) {

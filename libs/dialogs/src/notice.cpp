@@ -21,7 +21,8 @@ void centre_next(float width) {
 
 }  // namespace
 
-bool notice(gui::Context& ctx, bool rtl, std::string_view title, std::string_view body, std::string_view ok) {
+bool notice(gui::Context& ctx, bool rtl, std::string_view title, std::string_view body, std::string_view ok,
+            NoticeDetail detail) {
   if (!ImGui::IsPopupOpen(kNoticeId)) ImGui::OpenPopup(kNoticeId);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, {0.5f, 0.5f});
@@ -36,6 +37,15 @@ bool notice(gui::Context& ctx, bool rtl, std::string_view title, std::string_vie
     icon_widget(ctx, IconKind::Warning, 32.0f);
     gui::label(ctx, title, rtl, gui::FontId::proportional(18.0f), gui::Tone::Strong, side(rtl));
     gui::label(ctx, body, rtl, gui::FontId::proportional(13.0f), gui::Tone::Normal, side(rtl));
+    if (!detail.text.empty()) {
+      ImGui::Dummy({0.0f, 2.0f});
+      // The message is data (often an English system error with a path): isolated, so that it
+      // takes the direction of its own first letter, and aligned with the interface.
+      const std::string isolated = "\u2068" + std::string(detail.text) + "\u2069";
+      gui::label(ctx, isolated, rtl, gui::FontId::proportional(11.0f), gui::Tone::Weak, side(rtl));
+      if (gui::button(ctx, detail.copy, rtl, gui::ButtonKind::normal(), {0.0f, 22.0f}).clicked)
+        ctx.copy_text(detail.text);
+    }
     ImGui::Dummy({0.0f, 4.0f});
     if (gui::button(ctx, ok, rtl, gui::ButtonKind::primary(), {84.0f, 28.0f}).clicked) dismissed = true;
     if (ctx.consume_key(gui::Key::Escape)) dismissed = true;

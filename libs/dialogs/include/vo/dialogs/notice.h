@@ -14,9 +14,17 @@ inline constexpr float kNoticeWidth = 440.0f;
 // The maker's copyright line, under the about box's contents and on the splash screen.
 inline constexpr std::string_view kCopyrightLine = "Copyright \u00A9 2026 Volmek. All rights reserved.";
 
-// Shows the modal for this frame: a warning icon, the title, the wrapped body and the OK
-// button. True in the frame it is dismissed: by the button, a click outside it or Escape.
-bool notice(gui::Context& ctx, bool rtl, std::string_view title, std::string_view body, std::string_view ok);
+// The message behind a notice, shown under its body in a smaller line with a button that
+// copies it; left out when `text` is empty.
+struct NoticeDetail {
+  std::string_view text;
+  std::string_view copy;  // the button's caption
+};
+
+// Shows the modal for this frame: a warning icon, the title, the wrapped body, the detail and
+// the OK button. True in the frame it is dismissed: by the button, a click outside it or Escape.
+bool notice(gui::Context& ctx, bool rtl, std::string_view title, std::string_view body, std::string_view ok,
+            NoticeDetail detail = {});
 
 struct AboutData {
   std::string_view product;  // left to right whatever the interface language
