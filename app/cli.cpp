@@ -7,6 +7,7 @@
 #include "commands/audit.h"
 #include "commands/index_fonts.h"
 #include "commands/manage_cmd.h"
+#include "commands/shape_cmd.h"
 #include "ui/app.h"
 #include "commands/scan_cmd.h"
 #include "ui/window_icon.h"
@@ -91,6 +92,8 @@ int run_main(const std::vector<std::string>& args) {
       return f.run(items, std::cout, std::cerr);
     }
   }
+  if (int i = find_flag(args, "--shape"); i >= 0)
+    return run_shape_command({args.begin() + i + 1, args.end()}, std::cout, std::cerr);
   if (find_flag(args, "--disabled") >= 0) return run_disabled_command(std::cout, std::cerr);
   if (find_flag(args, "--duplicates") >= 0) {
     vo::base::use_batch_heaps();

@@ -31,6 +31,18 @@ constexpr std::array kFlags = {
             "Parses every font file under DIR on all cores and prints {\"root\", \"files\", \"faces\", "
             "\"skipped\"} as JSON. Reads and writes no user data.",
             "0; 2 when DIR is missing or cannot be walked"},
+    FlagDoc{"--shape FILE TEXT [OPTION...]",
+            "shape TEXT as the preview does (--features, --variations, --language, --face), print JSON",
+            "Shapes TEXT in face N (default 0) of FILE with HarfBuzz, as the preview shapes it: split into "
+            "runs of one direction, each in its own script. --features takes a list such as ss01,-liga,salt=2 "
+            "(on, off, an alternate), --variations one such as wght=700,wdth=87.5 (a coordinate outside its "
+            "axis's range is moved into it, and a note says so), --language the text's language (ur, fa, "
+            "sd-Arab…), which selects the font's forms for it. Prints each run's glyphs: glyph id, cluster "
+            "(the index of its first character), advances and offsets in font units; the characters the face "
+            "does not map; and notes on features the face does not have. Reads no user data.",
+            "0 when shaped; 3 when shaped but the face does not map some characters of TEXT (the preview "
+            "refuses such a text); 1 when FILE cannot be read, is not a font, or has no such face or axis; 2 "
+            "when the arguments are wrong"},
     FlagDoc{"--install PATH...", "install font files, and the font files under folders, for you",
             "Copies each font file, and every font file under each folder (links are not followed), into "
             "$XDG_DATA_HOME/fonts (default ~/.local/share/fonts), one folder per family, after parsing it. A "

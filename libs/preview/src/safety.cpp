@@ -13,6 +13,13 @@
 
 namespace vo::preview {
 
+bool unchecked(char32_t c) {
+  return c == 0x0A || c == 0x0D || c == 0xFEFF || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x206F);
+}
+
+char32_t checked_as(char32_t c) { return (c == 0x09 || c == 0x2009 || c == 0x202F) ? U' ' : c; }
+
 namespace {
 
 struct FtLibrary {
@@ -48,12 +55,6 @@ class FtFace {
   FT_Face face_ = nullptr;
 };
 
-bool unchecked(char32_t c) {
-  return c == 0x0A || c == 0x0D || c == 0xFEFF || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2060 && c <= 0x206F);
-}
-
-char32_t checked_as(char32_t c) { return (c == 0x09 || c == 0x2009 || c == 0x202F) ? U' ' : c; }
 
 using RunCache = std::map<std::pair<std::string, std::string>, Check, std::less<>>;
 using CatalogueCache = std::map<std::pair<std::string, std::string>, CatalogueText, std::less<>>;
