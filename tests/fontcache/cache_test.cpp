@@ -492,6 +492,8 @@ TEST(CacheLoad, OnePassReaderAgreesWithGeneralReader) {
   preview.hhea_ascender = 800;
   preview.win_descent = 210;
   files.at("/fonts/a.ttf").faces[0].preview_metrics = preview;
+  // Named stylistic sets on one face, none on the others: the member the writer may leave out.
+  files.at("/fonts/a.ttf").faces[0].features = {{"ss01"}, {}, {{"ss01", 256}}};
   // The same file under another path, read first (a quote sorts before letters): a.ttf is then
   // read as its copy, and every change below to either of them must undo that.
   CachedFile copy = files.at("/fonts/a.ttf");

@@ -43,7 +43,7 @@ FaceRecord full_record() {
   r.fs_type = fs_type_from(0x0308);
   r.glyph_count = 65535;
   r.tables = {{"GSUB", 0xDEADBEEF, 1024, 20000}, {"OS/2", 1, 400, 96}, {"cmap", 0xFFFFFFFF, 0, 0}};
-  r.features = {{"ccmp", "init", "medi", "fina", "rlig"}, {"kern", "mark", "mkmk"}};
+  r.features = {{"ccmp", "init", "medi", "fina", "rlig"}, {"kern", "mark", "mkmk"}, {{"cv01", 300}, {"ss01", 256}}};
   r.color = {ColorTech::ColrV1, ColorTech::Svg, ColorTech::Cbdt, ColorTech::Sbix};
   r.hinted = true;
   r.scripts = {{"Arab", 58, 58, Grade::Full}, {"Latn", 52, 145, Grade::Partial}, {"Thai", 0, 73, Grade::None}};
@@ -154,7 +154,8 @@ TEST(RecordJson, NestedObjectsKeepTheirFieldOrder) {
             (V{"hhea_ascender", "hhea_descender", "typo_ascender", "typo_descender", "win_ascent",
                "win_descent", "latin_body", "arabic_body"}));
   EXPECT_EQ(keys(j["fs_type"]), (V{"raw", "embedding", "no_subsetting", "bitmap_only"}));
-  EXPECT_EQ(keys(j["features"]), (V{"gsub", "gpos"}));
+  EXPECT_EQ(keys(j["features"]), (V{"names", "gsub", "gpos"}));
+  EXPECT_EQ(j["features"]["names"], Json::parse(R"([{"tag":"cv01","name_id":300},{"tag":"ss01","name_id":256}])"));
   EXPECT_EQ(keys(j["arabic"]), (V{"joining", "rlig", "mark", "init_medi_fina", "verdict"}));
   EXPECT_EQ(keys(j["names"]), (V{"strings", "fields", "localized"}));
   EXPECT_EQ(j["cmap_kind"], Json::parse(R"({"LegacyCodepage":1256})"));
@@ -163,6 +164,18 @@ TEST(RecordJson, NestedObjectsKeepTheirFieldOrder) {
   EXPECT_EQ(j["color"], Json::parse(R"(["ColrV1","Svg","Cbdt","Sbix"])"));
   EXPECT_EQ(j["id"]["sha256"].size(), 32u);
   EXPECT_EQ(j["id"]["sha256"][1], 10);
+}
+
+// A font that names no stylistic set writes its features as records did before the names were
+// kept, and such a record reads back without names.
+TEST(RecordJson, FeatureNamesOnlyWhenTheFontHasSome) {
+  FaceRecord r = full_record();
+  r.features.names.clear();
+  const Json j = Json::parse(write(r));
+  EXPECT_EQ(j["features"], Json::parse(R"({"gsub":["ccmp","init","medi","fina","rlig"],"gpos":["kern","mark","mkmk"]})"));
+  auto back = read_record(j.dump());
+  ASSERT_TRUE(back.has_value()) << back.error().message();
+  EXPECT_EQ(*back, r);
 }
 
 TEST(RecordJson, KeysInAnyOrderAndUnknownKeysAreAccepted) {

@@ -22,6 +22,8 @@ struct Script {
 struct Feature {
   std::string tag;
   std::vector<std::uint16_t> lookups;
+  Bytes params = {};                              // FeatureParams, placed after the lookup indices
+  std::optional<std::uint16_t> params_offset = {};  // written instead of the real offset
 };
 struct Lookup {
   std::uint16_t type;
@@ -85,9 +87,11 @@ inline Bytes feature_list(const std::vector<Feature>& features) {
   return offset_list(features.size(), 6, [&](std::size_t i, ByteWriter& head, ByteWriter& body) {
     const Feature& f = features[i];
     head.tag(f.tag);
-    body.u16(0);  // featureParams
+    const std::size_t params_at = 4 + 2 * f.lookups.size();
+    body.u16(f.params_offset ? *f.params_offset : f.params.empty() ? 0 : static_cast<std::uint32_t>(params_at));
     body.u16(static_cast<std::uint32_t>(f.lookups.size()));
     for (auto l : f.lookups) body.u16(l);
+    body.raw(f.params);
   });
 }
 

@@ -149,6 +149,47 @@ TEST(LayoutInspect, AcceptsVersionOneOneAndEveryWalkedLookupKind) {
   EXPECT_TRUE(got.arab.empty());
 }
 
+// Stylistic sets and character variants carry the name ID of their name in FeatureParams;
+// damaged parameters lose the name only, never the face.
+TEST(LayoutInspect, StylisticSetAndVariantNames) {
+  const auto params = [](std::uint16_t version, std::uint16_t name_id) { return ByteWriter().u16(version).u16(name_id).b; };
+  const struct {
+    const char* name;
+    std::vector<Feature> features;
+    std::vector<FeatureName> want;
+  } cases[] = {
+      {"a set and a variant", {{"ss01", {}, params(0, 256)}, {"cv07", {}, ByteWriter().u16(0).u16(300).u16(0).u16(0).u16(0).u16(0).b}},
+       {{"cv07", 300}, {"ss01", 256}}},
+      {"the first record of a tag", {{"ss02", {}, params(0, 260)}, {"ss02", {}, params(0, 261)}}, {{"ss02", 260}}},
+      {"not a set or variant", {{"liga", {}, params(0, 256)}, {"ss00", {}, params(0, 256)}, {"ss21", {}, params(0, 256)}}, {}},
+      {"another version", {{"ss01", {}, params(1, 256)}}, {}},
+      {"a standard name ID", {{"ss01", {}, params(0, 17)}}, {}},
+      {"past the table", {{"ss01", {}, {}, 0xFFF0}}, {}},
+      {"no parameters", {{"ss01", {}}}, {}},
+  };
+  for (const auto& c : cases) {
+    LayoutInspection got;
+    ASSERT_EQ(run(layout_table({.scripts = {}, .features = c.features, .lookups = {}}), true, {}, &got), "ok") << c.name;
+    EXPECT_EQ(got.names, c.want) << c.name;
+    // GPOS never names them.
+    ASSERT_EQ(run(layout_table({.scripts = {}, .features = c.features, .lookups = {}}), false, {}, &got), "ok") << c.name;
+    EXPECT_TRUE(got.names.empty()) << c.name;
+  }
+}
+
+// The font's own name in the interface language, else English, else any.
+TEST(FeatureUiName, PicksTheLanguageThenEnglish) {
+  FaceRecord face;
+  face.features.names = {{"ss01", 256}, {"ss02", 257}, {"ss03", 258}};
+  face.names.localized = {{"ar-EG", 256, "ألف مفتوحة"}, {"en-US", 256, "Open alef"}, {"en", 257, "Swash kaf"},
+                          {"fr", 258, "Variante"}};
+  EXPECT_EQ(feature_ui_name(face, "ss01", "ar"), "ألف مفتوحة");
+  EXPECT_EQ(feature_ui_name(face, "ss01", "en"), "Open alef");
+  EXPECT_EQ(feature_ui_name(face, "ss02", "ar"), "Swash kaf");
+  EXPECT_EQ(feature_ui_name(face, "ss03", "ar"), "Variante");
+  EXPECT_EQ(feature_ui_name(face, "ss04", "en"), std::nullopt);
+}
+
 TEST(LayoutInspect, NullLookupListIsAnEmptyList) {
   // The stub table of fonts without lookups: one script, no features, no LookupList.
   LayoutSpec t{.scripts = {{"DFLT", LangSys{{}}}}, .features = {}, .lookups = {}};

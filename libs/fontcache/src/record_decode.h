@@ -308,6 +308,16 @@ FaceRecord face(V v) {
   {
     auto f = o.req("features").object("a features");
     auto strings = [](V s) { return s.template list<std::string>([](V& x) { return x.string(); }); };
+    if (auto names = f.maybe("names")) {
+      r.features.names = names->template list<FeatureName>([](V& n) {
+        auto no = n.object("a feature name");
+        FeatureName out;
+        out.tag = no.req("tag").string();
+        out.name_id = no.req("name_id").template integer<std::uint16_t>();
+        no.end();
+        return out;
+      });
+    }
     r.features.gsub = strings(f.req("gsub"));
     r.features.gpos = strings(f.req("gpos"));
     f.end();

@@ -117,6 +117,20 @@ void face(JsonWriter& w, const FaceRecord& r) {
   tables(w, r.tables);
   w.key("features");
   w.begin_object();
+  // First, and only when the font names some: records of other fonts stay as they were written
+  // before the names were kept (and the one-pass reader looks for a member that may be left out
+  // before the members that follow it).
+  if (!r.features.names.empty()) {
+    w.key("names");
+    w.begin_array();
+    for (const auto& n : r.features.names) {
+      w.begin_object();
+      w.member("tag", n.tag);
+      w.member("name_id", n.name_id);
+      w.end_object();
+    }
+    w.end_array();
+  }
   for (const auto* list : {&r.features.gsub, &r.features.gpos}) {
     w.key(list == &r.features.gsub ? "gsub" : "gpos");
     w.begin_array();

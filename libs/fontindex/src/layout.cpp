@@ -1,6 +1,8 @@
 // Sections: constants · the walker · lookups · nesting · features and scripts · entry points
 #include "layout.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <cstddef>
 #include <limits>
@@ -92,6 +94,7 @@ class Walker {
   Status check_nesting();
   Result<std::uint32_t> nest(std::size_t index, std::uint32_t above);
   Status walk_features(std::uint16_t offset);
+  void ui_name(const std::string& tag, std::size_t feature);
   Status walk_scripts(std::uint16_t offset);
   Status walk_lang_sys(std::size_t at, bool arab);
 
@@ -110,6 +113,7 @@ class Walker {
   std::vector<std::string> feature_tags_;
   std::vector<bool> feature_has_lookups_;
   std::vector<bool> feature_in_arab_;
+  std::vector<FeatureName> names_;
 };
 
 Result<LayoutInspection> Walker::run() {
@@ -133,6 +137,8 @@ Result<LayoutInspection> Walker::run() {
   out.features.erase(std::unique(out.features.begin(), out.features.end()), out.features.end());
   for (std::size_t i = 0; i < feature_tags_.size(); ++i)
     if (feature_in_arab_[i]) out.arab.push_back(feature_tags_[i]);
+  out.names = std::move(names_);
+  std::sort(out.names.begin(), out.names.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
   std::sort(out.arab.begin(), out.arab.end());
   out.arab.erase(std::unique(out.arab.begin(), out.arab.end()), out.arab.end());
   return out;
@@ -394,11 +400,33 @@ Status Walker::walk_features(std::uint16_t offset) {
       VO_TRY_LET(index, r_.u16_at(*feature + 4 + 2 * k));
       if (*index >= lookups_.size()) return fail("feature lookup index");
     }
+    if (is_gsub_) ui_name(*feature_tag, *feature);
     feature_tags_.push_back(std::move(*feature_tag));
     feature_has_lookups_.push_back(*indices != 0);
   }
   feature_in_arab_.assign(feature_tags_.size(), false);
   return {};
+}
+
+// A stylistic set's or character variant's FeatureParams: a version or format of 0, then the UI
+// name ID (font-specific IDs are 256 to 32767). Damaged parameters only lose the name: shapers
+// ignore them too.
+void Walker::ui_name(const std::string& tag, std::size_t feature) {
+  const bool digits = std::isdigit(static_cast<unsigned char>(tag[2])) && std::isdigit(static_cast<unsigned char>(tag[3]));
+  const int number = digits ? (tag[2] - '0') * 10 + (tag[3] - '0') : 0;
+  const bool ss = tag.starts_with("ss") && number >= 1 && number <= 20;
+  const bool cv = tag.starts_with("cv") && number >= 1;
+  if (!ss && !cv) return;
+  const auto params_offset = r_.u16_at(feature);
+  if (!params_offset || *params_offset == 0) return;
+  const auto params = target(feature, *params_offset);
+  if (!params) return;
+  const auto version = r_.u16_at(*params);
+  const auto name_id = r_.u16_at(*params + 2);
+  if (!version || !name_id || *version != 0 || *name_id < 256 || *name_id > 32767) return;
+  for (const FeatureName& n : names_)
+    if (n.tag == tag) return;
+  names_.push_back({tag, *name_id});
 }
 
 Status Walker::walk_scripts(std::uint16_t offset) {
@@ -464,6 +492,7 @@ Result<FaceLayout> inspect_layout(std::optional<std::span<const std::uint8_t>> g
   if (gsub) {
     VO_TRY_LET(r, inspect(*gsub, true, budget));
     out.features.gsub = std::move(r->features);
+    out.features.names = std::move(r->names);
     out.gsub_arab = std::move(r->arab);
   }
   if (gpos) {

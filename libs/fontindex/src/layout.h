@@ -20,6 +20,8 @@ struct LayoutInspection {
   // Tags reachable from the `arab` script's language systems whose features have lookups;
   // sorted, without duplicates.
   std::vector<std::string> arab;
+  // GSUB only: the UI name IDs of stylistic sets and character variants, sorted by tag.
+  std::vector<FeatureName> names;
   friend bool operator==(const LayoutInspection&, const LayoutInspection&) = default;
 };
 

@@ -110,4 +110,23 @@ std::vector<ColorTech> color_techs(std::optional<std::uint16_t> colr_version, bo
   return out;
 }
 
+std::optional<std::string> feature_ui_name(const FaceRecord& face, std::string_view tag, std::string_view language) {
+  std::uint16_t id = 0;
+  for (const FeatureName& n : face.features.names)
+    if (n.tag == tag) id = n.name_id;
+  if (id == 0) return std::nullopt;
+  const auto primary = [](std::string_view t) { return t.substr(0, t.find('-')); };
+  const LocalizedName* english = nullptr;
+  const LocalizedName* any = nullptr;
+  for (const LocalizedName& n : face.names.localized) {
+    if (n.name_id != id || n.value.empty()) continue;
+    if (primary(n.language) == primary(language)) return n.value;
+    if (english == nullptr && primary(n.language) == "en") english = &n;
+    if (any == nullptr) any = &n;
+  }
+  if (english != nullptr) return english->value;
+  if (any != nullptr) return any->value;
+  return std::nullopt;
+}
+
 }  // namespace vo::fontindex

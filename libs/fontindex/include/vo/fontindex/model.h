@@ -138,9 +138,18 @@ struct Table {
   friend bool operator==(const Table&, const Table&) = default;
 };
 
+// The name a font gives one of its stylistic sets or character variants: the name ID its
+// GSUB FeatureParams point to, whose records are among the face's localized names.
+struct FeatureName {
+  std::string tag;  // "ss01"…"ss20", "cv01"…"cv99"
+  std::uint16_t name_id = 0;
+  friend bool operator==(const FeatureName&, const FeatureName&) = default;
+};
+
 struct Features {
   std::vector<std::string> gsub;
   std::vector<std::string> gpos;
+  std::vector<FeatureName> names;  // sorted by tag, one per tag
   friend bool operator==(const Features&, const Features&) = default;
 };
 
@@ -205,6 +214,10 @@ struct FaceRecord {
 
   friend bool operator==(const FaceRecord&, const FaceRecord&) = default;
 };
+
+// The font's own name for a stylistic set or character variant in `language` ("ar", "en"…, by
+// its primary subtag), else in English, else in any language; none when the font names none.
+std::optional<std::string> feature_ui_name(const FaceRecord& face, std::string_view tag, std::string_view language);
 
 // Enumeration spellings as written in JSON; from_string gives nothing for an unknown spelling.
 std::string_view to_string(FontFormat v);
