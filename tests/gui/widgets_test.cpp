@@ -350,6 +350,64 @@ TEST_F(WidgetsTest, ClickAndDragPlaceCaretAndSelectionWhereTheTextIsDrawn) {
   EXPECT_EQ(resp.selection, std::make_pair(13u, 17u));
 }
 
+TEST_F(WidgetsTest, CaretMovedIntoTheTextIsDrawnWhereThatPositionIs) {
+  // A one-line field as the search field sets it up: direction from its text, kept to the
+  // interface's side. The Left key moves the caret back one character (ImGui's logical order);
+  // the caret is drawn at that position of the laid-out text.
+  struct Case {
+    const char* text;
+    bool rtl;
+    Align align;
+    int lefts;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {"naskh", false, Align::Left, 2, 3},
+      {"naskh", false, Align::Right, 5, 0},
+      {"\u0633\u0644\u0627\u0645", true, Align::Right, 2, 4},
+      {"\u0633\u0644\u0627\u0645", true, Align::Left, 1, 6},
+      {"\u0646\u0633\u062E naskh 12", true, Align::Right, 4, 11},
+      {"naskh \u0646\u0633\u062E", false, Align::Left, 2, 8},
+  };
+  for (const Case& c : cases) {
+    Context local;
+    local.set_fonts(testing::test_fonts());
+    local.style().body = FontId{13.0f, "mixed"};
+    std::string text = c.text;
+    TextFieldOptions options;
+    options.rtl = c.rtl;
+    options.align = c.align;
+    options.request_focus = true;
+    TextFieldResponse resp;
+    auto field = [&](Context& ctx) { resp = text_field(ctx, "font-search", text, "Search", options, 300); };
+    in_window(local, field);
+    options.request_focus = false;
+    in_window(local, field);
+    ASSERT_TRUE(resp.active) << c.text;
+    // Keys as the window shell reports them to ImGui: down for a frame, then up. Focus selects
+    // the whole text; End goes to its end first.
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_LeftArrow] = 1;
+    io.KeyMap[ImGuiKey_End] = 2;
+    const auto press = [&](int key) {
+      io.KeysDown[key] = true;
+      in_window(local, field);
+      io.KeysDown[key] = false;
+      in_window(local, field);
+    };
+    press(2);
+    EXPECT_EQ(resp.cursor, text.size());
+    for (int i = 0; i < c.lefts; ++i) press(1);
+    EXPECT_EQ(resp.cursor, c.expected) << c.text << " " << c.lefts;
+    ASSERT_TRUE(resp.caret) << c.text;
+    const BidiLayout layout = BidiLayout::with_format(local, text, c.rtl, {local.style().body});
+    const float pad = ImGui::GetStyle().FramePadding.x;
+    const Rect inner{{resp.rect.min.x + pad, resp.rect.min.y}, {resp.rect.max.x - pad, resp.rect.max.y}};
+    const float x = layout.line_left(0, inner, c.align) + layout.caret(c.expected, c.rtl).x;
+    EXPECT_NEAR(resp.caret->min.x, std::round(x), 0.6f) << c.text << " " << c.lefts;
+  }
+}
+
 TEST_F(WidgetsTest, WindowTitleIsDrawnInItsTitleBarOnItsSide) {
   for (bool rtl : {false, true}) {
     bool open = true;
