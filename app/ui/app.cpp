@@ -250,6 +250,19 @@ void FontApp::settled(vo::gui::Context& ctx) {
   trace_out->flush();
 }
 
+void FontApp::swallow_splash_input(vo::gui::Context& ctx) {
+  const vo::gui::FrameInput& in = ctx.input();
+  if (!in.any_key && !in.any_click && in.keys.empty()) return;
+  splash->dismiss(splash_clock());
+  // The key or click that ends the splash, and any during its fade, is the splash's alone:
+  // Enter or Space must not open a preview behind it, nor a letter reach a text field.
+  while (!ctx.input().keys.empty()) {
+    const vo::gui::KeyPress k = ctx.input().keys.front();
+    ctx.consume_key(k.key, k.mods);
+  }
+  ImGui::GetIO().InputQueueCharacters.resize(0);
+}
+
 void FontApp::draw(vo::gui::Context& ctx) {
   take_scan_events();
   take_detection();
@@ -260,6 +273,7 @@ void FontApp::draw(vo::gui::Context& ctx) {
     rows.rows_dirty = true;
   }
   previews->begin_frame();
+  if (splash) swallow_splash_input(ctx);
   shortcuts(*this, ctx);
   draw_main_window(*this, ctx);
   draw_windows(*this, ctx);

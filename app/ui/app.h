@@ -70,6 +70,8 @@ class FontApp : public vo::gui::App {
   void take_detection();
   // After the profile changed: rebuild the rows and save it when the data folder is known.
   void profile_edited();
+  // While the splash shows, a key or click ends it and goes no further.
+  void swallow_splash_input(vo::gui::Context& ctx);
   // Writes the start-up lines that are due (to `trace_out` when tracing).
   void startup_diagnostics();
 

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <limits>
+#include <utility>
 
 #include "ui/app.h"
 #include "ui/grid.h"
@@ -49,8 +50,7 @@ using kit::vec;
 
 namespace {
 
-constexpr const char* kSearchId = "##font-search";
-constexpr std::size_t kSearchCapacity = 512;
+constexpr const char* kSearchId = "font-search";
 
 void vertical_separator(Context& ctx) {
   const auto r = vo::gui::allocate(ctx, {1.0f, ImGui::GetFrameHeight() * 0.7f});
@@ -126,79 +126,20 @@ std::string skipped_line(Lang lang, const SkippedFile& file) {
 
 // ---- search field -------------------------------------------------------------------------------
 
-// The search field: ImGui edits the text; what it shows goes through the bidirectional layout
-// so that typed Arabic is shaped and runs right to left.
+// The search field: what it shows, its caret and its selection go through the bidirectional
+// layout so that typed Arabic is shaped and runs right to left. Its text grows as long as typed
+// or pasted.
 namespace {
 
-struct SearchBuffer {
-  char text[kSearchCapacity] = {};
-  int cursor = 0;
-};
-
-int track_cursor(ImGuiInputTextCallbackData* data) {
-  static_cast<SearchBuffer*>(data->UserData)->cursor = data->CursorPos;
-  return 0;
-}
-
 bool search_field(FontApp& app, Context& ctx, float width) {
-  SearchBuffer& buf = ctx.memory().get_or_default<SearchBuffer>("vofont-search-buffer");
-  if (app.search_text != buf.text) {
-    const std::size_t n = std::min(app.search_text.size(), kSearchCapacity - 1);
-    std::memcpy(buf.text, app.search_text.data(), n);
-    buf.text[n] = '\0';
-  }
-  const float height = ImGui::GetFrameHeight();
-  const Rect r = vo::gui::place_next_item(ctx, {width, height});
-  ImGui::SetNextItemWidth(width);
-  if (app.focus_search) {
-    ImGui::SetKeyboardFocusHere();
-    app.focus_search = false;
-  }
-  bool changed = false;
-  {
-    const ScopedStyleColor hidden(ImGuiCol_Text, ImVec4(0, 0, 0, 0));
-    changed = ImGui::InputText(kSearchId, buf.text, kSearchCapacity, ImGuiInputTextFlags_CallbackAlways, track_cursor,
-                               &buf);
-  }
-  const bool active = ImGui::IsItemActive();
-  app.search_has_focus = active;
-  if (changed) app.search_text = buf.text;
-
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  const float pad = ImGui::GetStyle().FramePadding.x;
-  const Rect inner{{r.min.x + pad, r.min.y}, {r.max.x - pad, r.max.y}};
-  const bool ui_rtl = rtl(app.lang);
-  const ScopedDrawClip clip(dl, inner.min, inner.max, true);
-  if (app.search_text.empty()) {
-    const auto layout = vo::gui::BidiLayout::with_format(ctx, tr(Text::SearchFonts, app.lang), ui_rtl,
-                                                         {ctx.style().body, Color::placeholder()});
-    const float top = r.center().y - layout.height / 2;
-    layout.paint(ctx, dl, Rect{{inner.min.x, top}, {inner.max.x, top + layout.height}}, side(app.lang),
-                 palette::kWeak);
-    if (active) {
-      const float x = ui_rtl ? inner.max.x - 1 : inner.min.x;
-      dl->AddLine({x, top + 2}, {x, top + layout.height - 2}, palette::kText.to_u32(), 1.0f);
-    }
-  } else {
-    const bool text_rtl = data_rtl(app.search_text);
-    const auto layout = vo::gui::BidiLayout::with_format(ctx, app.search_text, text_rtl,
-                                                         {ctx.style().body, Color::placeholder()});
-    const float top = r.center().y - layout.height / 2;
-    const Align align = side(app.lang);
-    const Rect text_rect{{inner.min.x, top}, {inner.max.x, top + layout.height}};
-    layout.paint(ctx, dl, text_rect, align, palette::kText);
-    if (active) {
-      // The caret at the logical end of the text: its right edge for left-to-right text.
-      const float line_left = align == Align::Right ? inner.max.x - layout.width : inner.min.x;
-      const bool at_end = static_cast<std::size_t>(buf.cursor) >= app.search_text.size();
-      const bool at_start = buf.cursor == 0;
-      float x = line_left + (text_rtl ? 0.0f : layout.width);
-      if (at_start) x = line_left + (text_rtl ? layout.width : 0.0f);
-      if (at_end || at_start)
-        dl->AddLine({x, top + 2}, {x, top + layout.height - 2}, palette::kText.to_u32(), 1.0f);
-    }
-  }
-  return changed;
+  vo::gui::TextFieldOptions options;
+  options.rtl = app.search_text.empty() ? rtl(app.lang) : data_rtl(app.search_text);
+  options.align = side(app.lang);
+  options.request_focus = app.focus_search;
+  app.focus_search = false;
+  const auto r = vo::gui::text_field(ctx, kSearchId, app.search_text, tr(Text::SearchFonts, app.lang), options, width);
+  app.search_has_focus = r.active;
+  return r.changed;
 }
 
 // ---- panels -------------------------------------------------------------------------------------
@@ -379,11 +320,36 @@ void central(FontApp& app, Context& ctx) {
 
 // ---- frame --------------------------------------------------------------------------------------
 
+bool* top_window(FontApp& app) {
+  const std::pair<const char*, bool*> windows[] = {
+      {"vofont-preferences", &app.prefs_open}, {"vofont-about", &app.about_open}, {"vofont-licences", &app.licences_open}};
+  const ImVector<ImGuiWindow*>& order = GImGui->Windows;  // back to front
+  bool* top = nullptr;
+  int top_rank = -1;
+  for (const auto& [name, open] : windows) {
+    if (!*open) continue;
+    // A window not drawn in the last frame has just been opened: it comes up in front.
+    int rank = std::numeric_limits<int>::max();
+    if (ImGuiWindow* w = ImGui::FindWindowByName(name); w && w->WasActive) rank = order.index_from_ptr(order.find(w));
+    if (rank >= top_rank) {
+      top = open;
+      top_rank = rank;
+    }
+  }
+  return top;
+}
+
 void shortcuts(FontApp& app, Context& ctx) {
   if (ctx.consume_key(vo::gui::Key::F, vo::gui::Modifiers{.ctrl = true})) app.focus_search = true;
-  // Escape belongs to the notice while it shows.
-  // Closing the preview hands the keyboard back to the card it was opened from.
-  if (!app.notice && app.preview && ctx.consume_key(vo::gui::Key::Escape)) {
+  // Escape belongs to the notice while it shows, then to the window on top: Preferences, About
+  // or the licences over the main window, else the preview.
+  if (app.notice || !ctx.key_pressed(vo::gui::Key::Escape)) return;
+  if (bool* open = top_window(app)) {
+    ctx.consume_key(vo::gui::Key::Escape);
+    *open = false;
+  } else if (app.preview) {
+    ctx.consume_key(vo::gui::Key::Escape);
+    // Closing the preview hands the keyboard back to the card it was opened from.
     app.preview.reset();
     app.scroll_to_focus = true;
   }
@@ -459,6 +425,38 @@ void keyboard(FontApp& app, Context& ctx) {
   app.scroll_to_focus = true;
 }
 
+// The splitter between the grid and the preview panel: dragged, it sets the panel's width
+// (kept in the profile once let go); double-clicked, it restores the default. It is drawn in
+// a window of its own over the edge so that neither panel takes its clicks.
+void splitter(FontApp& app, Context& ctx, float edge, float outer_edge, float body_h, float available) {
+  const Rect strip = Rect::from_min_size({edge - kSplitterWidth * 0.5f, kHeaderHeight}, {kSplitterWidth, body_h});
+  ImGui::SetNextWindowPos(strip.min);
+  ImGui::SetNextWindowSize(strip.size());
+  ScopedStyleVar vars(ImGuiStyleVar_WindowPadding, Vec2{0.0f, 0.0f});
+  vars.push(ImGuiStyleVar_WindowMinSize, Vec2{1.0f, 1.0f});
+  vars.push(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  const ScopedWindow w("vofont-preview-splitter", nullptr,
+                       ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                           ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoFocusOnAppearing |
+                           ImGuiWindowFlags_NoNav);
+  if (!w) return;
+  const auto r = vo::gui::allocate(ctx, strip.size(), vo::gui::Sense::Click, "preview-splitter");
+  const bool active = ImGui::IsItemActive();
+  if (r.hovered || active) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  if (r.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+    app.profile.preview_panel_width.reset();
+    app.profile_edited();
+  } else if (active && ImGui::GetIO().MouseDelta.x != 0.0f) {
+    // The edge follows the pointer, within the panel's bounds.
+    const float wanted = std::fabs(outer_edge - ImGui::GetIO().MousePos.x);
+    app.profile.preview_panel_width = preview_panel_width(available, wanted);
+  }
+  if (ImGui::IsItemDeactivated() && app.profile.preview_panel_width) app.profile_edited();
+  const Color line = active ? palette::kAccent : r.hovered ? palette::kWeak : palette::kBorder;
+  const float x = std::round(strip.center().x);
+  ImGui::GetWindowDrawList()->AddLine({x, strip.min.y}, {x, strip.max.y}, line.to_u32(), active || r.hovered ? 2.0f : 1.0f);
+}
+
 void draw_main_window(FontApp& app, Context& ctx) {
   const Vec2 screen = ImGui::GetIO().DisplaySize;
   const bool ar = rtl(app.lang);
@@ -486,8 +484,11 @@ void draw_main_window(FontApp& app, Context& ctx) {
   }
   // The preview takes the side away from the sidebar: right under English, left under Arabic.
   if (app.preview && app.previews) {
-    const float width = std::min(preview_panel_width(centre_w), centre_w);
+    const float width = preview_panel_width(centre_w, app.profile.preview_panel_width);
     const float x = ar ? centre_x : centre_x + centre_w - width;
+    const float inner_edge = ar ? x + width : x;  // where panel and grid meet
+    const float outer_edge = ar ? x : x + width;
+    const float available = centre_w;
     if (ar) centre_x += width;
     centre_w -= width;
     bool open = true;
@@ -498,6 +499,7 @@ void draw_main_window(FontApp& app, Context& ctx) {
       open = show_preview(*app.preview, ctx, app.library.families, app.library.faces, app.profile, app.lang,
                           *app.previews);
     }
+    splitter(app, ctx, inner_edge, outer_edge, body_h, available);
     if (!open) {
       app.preview.reset();
       app.scroll_to_focus = true;

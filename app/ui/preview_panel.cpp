@@ -89,8 +89,12 @@ void languages_view(Preview& p, Context& ctx, const FaceRecord& face, const vo::
                     const std::string& family) {
   vo::gui::label(ctx, pick(lang, "اكتب نصك", "Type your text"), rtl(lang), ui(13), Tone::Strong, side(lang));
   const bool typed_rtl = p.custom_text.empty() ? rtl(lang) : details::has_rtl_letter(p.custom_text);
+  vo::gui::TextFieldOptions field;
+  field.rtl = typed_rtl;
+  field.align = side(lang);
+  field.max_lines = kCustomTextLines;
   vo::gui::text_field(ctx, "preview-custom-text", p.custom_text,
-                      pick(lang, "امسح النص لاستعادة عينات الدليل", "Clear to restore catalogue samples"), typed_rtl,
+                      pick(lang, "امسح النص لاستعادة عينات الدليل", "Clear to restore catalogue samples"), field,
                       vo::gui::available_width(ctx));
   space(6);
 

@@ -31,6 +31,8 @@ inline constexpr std::uint8_t kTabDetails = 3;
 
 inline constexpr float kPreviewMinSize = 8.0f;
 inline constexpr float kPreviewMaxSize = 144.0f;
+// The custom text field grows to this many lines, then scrolls.
+inline constexpr std::size_t kCustomTextLines = 5;
 
 struct Preview {
   std::shared_ptr<GlyphMap> glyph_map;  // created the first time the glyphs tab shows
@@ -65,6 +67,14 @@ std::optional<std::string> typed_text_notice(vo::gui::Context& ctx, std::string_
 
 // The preview panel's default width for the space beside the sidebar.
 float preview_panel_width(float available);
+// The panel's width: the one the user chose (else the default), bounded so that the panel
+// keeps kMinPreviewWidth and the grid beside it room for one column of cards.
+float preview_panel_width(float available, std::optional<float> chosen);
+inline constexpr float kMinPreviewWidth = 300.0f;
+// One column of cards (303), the grid's margins on both sides and its scroll bar.
+inline constexpr float kMinGridWidth = 303.0f + 2 * 18.0f + 16.0f;
+// The splitter between grid and panel: how wide it takes the pointer.
+inline constexpr float kSplitterWidth = 8.0f;
 
 // Draws the panel for one frame into the current window. Returns false when the user closed it.
 bool show_preview(Preview& preview, vo::gui::Context& ctx, std::span<const Family> families,

@@ -2,6 +2,7 @@
 // offers, style names and the languages a face supports.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "ui/preview_panel.h"
 #include "vo/base/path.h"
@@ -92,5 +93,11 @@ std::vector<const LanguageEntry*> supported_languages(const FaceRecord& face, co
 }
 
 float preview_panel_width(float available) { return std::min(std::max(0.52f * available, 350.0f), 740.0f); }
+
+float preview_panel_width(float available, std::optional<float> chosen) {
+  if (!chosen || !std::isfinite(*chosen)) return std::min(preview_panel_width(available), available);
+  const float most = std::max(available - kMinGridWidth, kMinPreviewWidth);
+  return std::min(std::clamp(*chosen, kMinPreviewWidth, most), available);
+}
 
 }  // namespace vofont

@@ -187,6 +187,93 @@ TEST_F(BidiTest, PaintAlignsEachLineInTheRectangle) {
   }
 }
 
+// ---- carets, hits and selection spans on any line ---------------------------------------------
+
+TEST_F(BidiTest, LinesKnowTheirBytesAndTheCaretFindsItsLine) {
+  // "ab" · line feed · "سل" · line feed · (empty) — and a wrapped paragraph.
+  const std::string text = "ab\n\u0633\u0644\n";
+  auto l = lay(text, true);
+  ASSERT_EQ(l.lines.size(), 3u);
+  EXPECT_EQ(std::make_pair(l.lines[0].byte_start, l.lines[0].byte_end), std::make_pair(0u, 2u));
+  EXPECT_EQ(std::make_pair(l.lines[1].byte_start, l.lines[1].byte_end), std::make_pair(3u, 7u));
+  EXPECT_EQ(std::make_pair(l.lines[2].byte_start, l.lines[2].byte_end), std::make_pair(8u, 8u));
+  struct Case {
+    std::uint32_t pos;
+    std::size_t line;
+    float x;  // < 0: the line's width
+  };
+  const Case cases[] = {
+      {0, 0, 0.0f},   // before "a": the left edge of a left-to-right run
+      {2, 0, -1.0f},  // at the line feed: after "b"
+      {3, 1, -1.0f},  // before "س": its right edge, the line's right end
+      {7, 1, 0.0f},   // after "ل": the left end
+      {8, 2, 0.0f},   // the empty last line
+  };
+  for (const Case& c : cases) {
+    const BidiCaret caret = l.caret(c.pos, true);
+    EXPECT_EQ(caret.line, c.line) << c.pos;
+    EXPECT_NEAR(caret.x, c.x < 0 ? l.lines[c.line].width : c.x, 0.01f) << c.pos;
+  }
+  // Between two wrapped lines a caret starts the second one.
+  auto wrapped = lay("aaaa bbbb", false, lay("aaaa ", false).width + 1.0f);
+  ASSERT_EQ(wrapped.lines.size(), 2u);
+  EXPECT_EQ(wrapped.caret(wrapped.lines[1].byte_start, false).line, 1u);
+  EXPECT_EQ(wrapped.caret(static_cast<std::uint32_t>(wrapped.text.size()), false).line, 1u);
+}
+
+TEST_F(BidiTest, HitFindsTheCaretDrawnAtThatPlaceInMixedText) {
+  // Every caret position of mixed text, hit where its caret is drawn, comes back as a position
+  // whose caret is drawn at the same place (two positions can share one place between runs).
+  const std::string text = "\u0633\u0644\u0627\u0645 abc 12\n\u0646\u0635 xy";
+  for (bool rtl : {true, false}) {
+    auto l = lay(text, rtl);
+    for (std::uint32_t pos = 0; pos <= text.size(); ++pos) {
+      if (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) continue;
+      const BidiCaret c = l.caret(pos, rtl);
+      const std::uint32_t back = l.hit(c.line, c.x, rtl);
+      const BidiCaret again = l.caret(back, rtl);
+      EXPECT_EQ(again.line, c.line) << pos << " rtl " << rtl;
+      EXPECT_NEAR(again.x, c.x, 0.5f) << pos << " -> " << back << " rtl " << rtl;
+    }
+  }
+  // Beyond the ends of a right-to-left line: its start at the right, its end at the left.
+  auto arabic = lay("\u0633\u0644\u0627\u0645", true);
+  EXPECT_EQ(arabic.hit(0, arabic.width + 50.0f, true), 0u);
+  EXPECT_EQ(arabic.hit(0, -50.0f, true), 8u);
+  EXPECT_EQ(lay("abc", false).line_at(-5.0f), 0u);
+  EXPECT_EQ(lay("a\nb", false).line_at(1000.0f), 1u);
+}
+
+TEST_F(BidiTest, SelectionSpansFollowTheTextAsDrawn) {
+  // "سلام abc": "abc" stands left of "سلام". Selecting "م ab" (the last Arabic letter, the space,
+  // "ab") covers two pieces: "ab" at the left and "م " beside "سلام"; "c" between stays out.
+  const std::string text = "\u0633\u0644\u0627\u0645 abc";
+  auto l = lay(text, true);
+  const std::uint32_t meem = 6, c_pos = 11;
+  const auto spans = l.spans(0, meem, c_pos, true);
+  ASSERT_EQ(spans.size(), 2u);
+  const float c_left = l.caret(c_pos, true).x, c_right = l.caret(c_pos + 1, true).x;
+  for (const auto& [x0, x1] : spans) {
+    EXPECT_LT(x0, x1);
+    EXPECT_TRUE(x1 <= c_left + 0.01f || x0 >= c_right - 0.01f) << x0 << ".." << x1;
+  }
+  // The whole line selected is one span over the line; an empty range none.
+  const auto all = l.spans(0, 0, static_cast<std::uint32_t>(text.size()), true);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_NEAR(all[0].first, 0.0f, 0.01f);
+  EXPECT_NEAR(all[0].second, l.lines[0].width, 0.01f);
+  EXPECT_TRUE(l.spans(0, 3, 3, true).empty());
+  // A selected line feed shows at the line's end: the left under right to left.
+  auto two = lay("\u0633\n\u0633", true);
+  const auto feed = two.spans(0, 0, 3, true);
+  ASSERT_EQ(feed.size(), 2u);
+  EXPECT_LT(feed[1].first, 0.0f);
+  auto two_ltr = lay("a\nb", false);
+  const auto feed_ltr = two_ltr.spans(0, 0, 2, false);
+  ASSERT_EQ(feed_ltr.size(), 2u);
+  EXPECT_NEAR(feed_ltr[1].first, two_ltr.lines[0].width, 0.01f);
+}
+
 TEST(Mirror, SwapsPairedBrackets) {
   const std::pair<char32_t, char32_t> pairs[] = {{U'(', U')'}, {U'<', U'>'}, {U'[', U']'}, {U'{', U'}'},
                                                  {U'\u00AB', U'\u00BB'}};

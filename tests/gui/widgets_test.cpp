@@ -10,7 +10,7 @@ namespace {
 
 // Runs `ui` inside a fixed 400-point-wide ImGui window at (0, 0) without padding.
 template <class F>
-void in_window(Context& ctx, F&& ui) {
+void in_window(Context& ctx, F&& ui, RawInput input = {}) {
   ctx.run_frame([&](Context& c) {
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({400, 300});
@@ -19,7 +19,7 @@ void in_window(Context& ctx, F&& ui) {
     ui(c);
     ImGui::End();
     ImGui::PopStyleVar();
-  });
+  }, std::move(input));
 }
 
 class WidgetsTest : public ::testing::Test {
@@ -218,6 +218,194 @@ TEST_F(WidgetsTest, TypedArabicGoesThroughTheTextField) {
   EXPECT_TRUE(resp.changed);
   EXPECT_EQ(text, "\u0633\u0644\u0627\u0645 12");
   EXPECT_FLOAT_EQ(resp.rect.width(), 300.0f);
+}
+
+TEST_F(WidgetsTest, MultiLineFieldTakesLineBreaksAndGrowsToItsLimit) {
+  // Typed line feeds are Enter in a multi-line field; a one-line field refuses them.
+  struct Case {
+    std::size_t max_lines;
+    const char* typed;
+    const char* kept;
+    std::size_t rows;  // lines of text the field is as tall as
+  };
+  const Case cases[] = {
+      {1, "ab\ncd", "abcd", 1},
+      {5, "\u0633\u0644\u0627\u0645\n\u0646\u0635", "\u0633\u0644\u0627\u0645\n\u0646\u0635", 2},
+      {5, "a\nb\nc", "a\nb\nc", 3},
+      {3, "1\n2\n3\n4\n5\n6", "1\n2\n3\n4\n5\n6", 3},  // taller text scrolls
+  };
+  for (const Case& c : cases) {
+    Context local;
+    local.set_fonts(testing::test_fonts());
+    local.style().body = FontId{13.0f, "mixed"};
+    std::string text;
+    TextFieldOptions options;
+    options.rtl = true;
+    options.align = Align::Right;
+    options.max_lines = c.max_lines;
+    TextFieldResponse resp;
+    auto field = [&](Context& ctx) { resp = text_field(ctx, "custom", text, "Type", options, 300); };
+    options.request_focus = true;
+    in_window(local, field);
+    options.request_focus = false;
+    in_window(local, field);
+    ASSERT_TRUE(resp.active);
+    const float empty_h = resp.rect.height();
+    RawInput typed;
+    typed.text = c.typed;
+    local.run_frame(
+        [&](Context& ctx) {
+          ImGui::SetNextWindowPos({0, 0});
+          ImGui::SetNextWindowSize({400, 300});
+          ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration);
+          field(ctx);
+          ImGui::End();
+        },
+        typed);
+    EXPECT_EQ(text, c.kept) << c.typed;
+    in_window(local, field);  // sized from the text it now holds
+    const float line = BidiLayout::with_format(local, "\u0633", true, {local.style().body}).height;
+    if (c.rows == 1) {
+      EXPECT_FLOAT_EQ(resp.rect.height(), empty_h) << c.typed;
+    } else {
+      EXPECT_NEAR(resp.rect.height() - empty_h, line * static_cast<float>(c.rows - 1), line * 0.5f) << c.typed;
+    }
+    // The caret ends on the last line, scrolled into view.
+    ASSERT_TRUE(resp.caret) << c.typed;
+    EXPECT_EQ(resp.cursor, text.size()) << c.typed;
+    if (c.rows > 1) {
+      EXPECT_GE(resp.caret->min.y, resp.rect.min.y);
+      EXPECT_LE(resp.caret->max.y, resp.rect.max.y);
+      EXPECT_GT(resp.caret->min.y, resp.rect.max.y - line * 1.5f) << c.typed;
+    }
+  }
+}
+
+// Mouse input as the window shell gives it to ImGui: where the pointer is and whether the
+// left button is down when the frame starts.
+void pointer(Vec2 at, bool down) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = at;
+  io.MouseDown[0] = down;
+}
+
+TEST_F(WidgetsTest, ClickAndDragPlaceCaretAndSelectionWhereTheTextIsDrawn) {
+  // Right-to-left text with a Latin word inside: ImGui's own glyph positions know neither the
+  // shaping nor the order, so the caret and selection come from the laid-out text.
+  std::string text = "\u0633\u0644\u0627\u0645 abc \u0646\u0635";
+  TextFieldOptions options;
+  options.rtl = true;
+  options.align = Align::Right;
+  options.max_lines = 3;
+  TextFieldResponse resp;
+  auto field = [&](Context& c) { resp = text_field(c, "custom", text, "", options, 300); };
+  in_window(ctx, field);
+  const BidiLayout layout = BidiLayout::with_format(ctx, text, true, {ctx.style().body});
+  const ImGuiStyle& st = ImGui::GetStyle();
+  const float left = resp.rect.max.x - st.FramePadding.x - layout.width;  // the line keeps to the right
+  const float y = resp.rect.min.y + st.FramePadding.y + layout.lines[0].height * 0.5f;
+  struct Case {
+    std::uint32_t at;    // caret position clicked
+    std::uint32_t drag;  // and dragged to
+  };
+  // Positions inside runs: at their edges two positions share one place.
+  const Case cases[] = {{2, 2}, {10, 10}, {15, 15}, {2, 11}, {15, 6}};
+  for (const Case& c : cases) {
+    const float x0 = left + layout.caret(c.at, true).x, x1 = left + layout.caret(c.drag, true).x;
+    pointer({x0, y}, true);
+    in_window(ctx, field);
+    pointer({x1, y}, true);
+    in_window(ctx, field);
+    ASSERT_TRUE(resp.active);
+    EXPECT_EQ(resp.cursor, c.drag) << c.at;
+    EXPECT_EQ(resp.selection, std::make_pair(std::min(c.at, c.drag), std::max(c.at, c.drag))) << c.at;
+    ASSERT_TRUE(resp.caret);
+    EXPECT_NEAR(resp.caret->min.x, std::round(x1), 0.6f) << c.at;
+    // The highlight covers exactly the laid-out pieces of the selection.
+    const ImU32 highlight = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
+    std::vector<std::pair<float, float>> drawn;
+    const ImDrawList* list = ImGui::FindWindowByName("test")->DrawList;
+    for (int i = 0; i + 3 < list->VtxBuffer.Size; i += 4)
+      if (list->VtxBuffer[i].col == highlight && list->VtxBuffer[i + 2].col == highlight)
+        drawn.emplace_back(list->VtxBuffer[i].pos.x - left, list->VtxBuffer[i + 2].pos.x - left);
+    const auto expected = layout.spans(0, resp.selection.first, resp.selection.second, true);
+    ASSERT_EQ(drawn.size(), expected.size()) << c.at;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      EXPECT_NEAR(drawn[i].first, expected[i].first, 0.5f);
+      EXPECT_NEAR(drawn[i].second, expected[i].second, 0.5f);
+    }
+    pointer({x1, y}, false);
+    in_window(ctx, field);
+  }
+  // A second click at once on the same place selects the word under it: "نص". (A second
+  // passes first, so that the last case's click does not count.)
+  RawInput later;
+  later.delta_seconds = 1.0;
+  in_window(ctx, field, later);
+  const float x = left + layout.caret(15, true).x;
+  for (bool down : {true, false, true, false}) {
+    pointer({x, y}, down);
+    in_window(ctx, field);
+  }
+  EXPECT_EQ(resp.selection, std::make_pair(13u, 17u));
+}
+
+TEST_F(WidgetsTest, CaretMovedIntoTheTextIsDrawnWhereThatPositionIs) {
+  // A one-line field as the search field sets it up: direction from its text, kept to the
+  // interface's side. The Left key moves the caret back one character (ImGui's logical order);
+  // the caret is drawn at that position of the laid-out text.
+  struct Case {
+    const char* text;
+    bool rtl;
+    Align align;
+    int lefts;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {"naskh", false, Align::Left, 2, 3},
+      {"naskh", false, Align::Right, 5, 0},
+      {"\u0633\u0644\u0627\u0645", true, Align::Right, 2, 4},
+      {"\u0633\u0644\u0627\u0645", true, Align::Left, 1, 6},
+      {"\u0646\u0633\u062E naskh 12", true, Align::Right, 4, 11},
+      {"naskh \u0646\u0633\u062E", false, Align::Left, 2, 8},
+  };
+  for (const Case& c : cases) {
+    Context local;
+    local.set_fonts(testing::test_fonts());
+    local.style().body = FontId{13.0f, "mixed"};
+    std::string text = c.text;
+    TextFieldOptions options;
+    options.rtl = c.rtl;
+    options.align = c.align;
+    options.request_focus = true;
+    TextFieldResponse resp;
+    auto field = [&](Context& ctx) { resp = text_field(ctx, "font-search", text, "Search", options, 300); };
+    in_window(local, field);
+    options.request_focus = false;
+    in_window(local, field);
+    ASSERT_TRUE(resp.active) << c.text;
+    // Keys as the window shell reports them to ImGui: down for a frame, then up. Focus selects
+    // the whole text; End goes to its end first.
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_LeftArrow] = 1;
+    io.KeyMap[ImGuiKey_End] = 2;
+    const auto press = [&](int key) {
+      io.KeysDown[key] = true;
+      in_window(local, field);
+      io.KeysDown[key] = false;
+      in_window(local, field);
+    };
+    press(2);
+    EXPECT_EQ(resp.cursor, text.size());
+    for (int i = 0; i < c.lefts; ++i) press(1);
+    EXPECT_EQ(resp.cursor, c.expected) << c.text << " " << c.lefts;
+    ASSERT_TRUE(resp.caret) << c.text;
+    const BidiLayout layout = BidiLayout::with_format(local, text, c.rtl, {local.style().body});
+    const float pad = ImGui::GetStyle().FramePadding.x;
+    const Rect inner{{resp.rect.min.x + pad, resp.rect.min.y}, {resp.rect.max.x - pad, resp.rect.max.y}};
+    const float x = layout.line_left(0, inner, c.align) + layout.caret(c.expected, c.rtl).x;
+    EXPECT_NEAR(resp.caret->min.x, std::round(x), 0.6f) << c.text << " " << c.lefts;
+  }
 }
 
 TEST_F(WidgetsTest, WindowTitleIsDrawnInItsTitleBarOnItsSide) {

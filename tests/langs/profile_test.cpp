@@ -188,6 +188,36 @@ TEST(ProfileJson, ReadingRules) {
   }
 }
 
+TEST(ProfileJson, PreviewPanelWidthRoundTripsAndOlderFilesLoadUnchanged) {
+  // A profile written before the width existed reads as it did, with no width.
+  const char* older = R"({"entries": [{"code": "ar", "source": "added"}], "max_sample_lines": 3})";
+  auto old = Profile::from_json(older);
+  ASSERT_TRUE(old) << old.error().message();
+  EXPECT_EQ(old->entries, std::vector<ProfileEntry>{added("ar")});
+  EXPECT_EQ(old->max_sample_lines, 3);
+  EXPECT_FALSE(old->preview_panel_width);
+  // Written back, it is the same text: the key appears only once a width was chosen.
+  EXPECT_EQ(old->to_json().value(),
+            "{\n  \"entries\": [\n    {\n      \"code\": \"ar\",\n      \"source\": \"added\"\n    }\n  ],\n"
+            "  \"max_sample_lines\": 3\n}");
+  Profile p = *old;
+  p.preview_panel_width = 512.5f;
+  const auto text = p.to_json();
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("\"preview_panel_width\": 512.5"), std::string::npos) << *text;
+  auto back = Profile::from_json(*text);
+  ASSERT_TRUE(back) << back.error().message();
+  EXPECT_EQ(*back, p);
+  // Values no window could have are refused like any other malformed value.
+  for (const char* bad : {R"({"preview_panel_width": "wide"})", R"({"preview_panel_width": 0})",
+                          R"({"preview_panel_width": -40})", R"({"preview_panel_width": 1e9})",
+                          R"({"preview_panel_width": null})"}) {
+    auto r = Profile::from_json(bad);
+    ASSERT_FALSE(r) << bad;
+    EXPECT_EQ(r.error().kind(), Error::Kind::Json) << bad;
+  }
+}
+
 TEST(ProfileJson, ReadingErrors) {
   const char* json_errors[] = {
       "",

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ui/app.h"
+#include "ui/splash_screen.h"
 #include "library/model_fixtures.h"
 #include "ui/harness.h"
 #include "ui/main_window.h"
@@ -430,6 +431,80 @@ TEST_F(KeyboardTest, EscapeDismissesTheNoticeBeforeItClosesThePreview) {
   EXPECT_TRUE(h.app->preview);
   h.frame(keys({vo::gui::Key::Escape}));
   EXPECT_FALSE(h.app->preview);
+}
+
+TEST_F(KeyboardTest, EscapeClosesTheWindowOnTopBeforeThePreview) {
+  // Windows opened in this order over an open preview; Escape closes them last first, then
+  // the preview.
+  enum W { Prefs, About, Licences };
+  const std::vector<std::vector<W>> cases = {{Prefs}, {About}, {Licences}, {Prefs, About}, {About, Prefs},
+                                             {About, Licences}};
+  for (const auto& opened : cases) {
+    FontApp& a = *h.app;
+    a.prefs_open = a.about_open = a.licences_open = false;
+    h.frame();
+    a.open_preview(0);
+    bool* flags[] = {&a.prefs_open, &a.about_open, &a.licences_open};
+    for (const W w : opened) {
+      *flags[w] = true;
+      h.frame();
+    }
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
+      h.frame(keys({vo::gui::Key::Escape}));
+      EXPECT_FALSE(*flags[*it]) << *it << " of " << opened.size();
+      for (auto below = it + 1; below != opened.rend(); ++below) EXPECT_TRUE(*flags[*below]) << *below;
+      EXPECT_TRUE(a.preview) << *it;
+    }
+    h.frame(keys({vo::gui::Key::Escape}));
+    EXPECT_FALSE(a.preview);
+  }
+}
+
+TEST_F(KeyboardTest, TheKeyThatEndsTheSplashGoesNoFurther) {
+  ::unsetenv("VO_NO_SPLASH");
+  for (const vo::gui::Key key : {vo::gui::Key::Enter, vo::gui::Key::Space}) {
+    FontApp& a = *h.app;
+    a.preview.reset();
+    FontApp::Clock::time_point now = FontApp::Clock::now();
+    a.splash_clock = [&now] { return now; };
+    a.splash.emplace(make_splash());
+    h.frame();
+    ASSERT_TRUE(a.splash);
+    // The key ends the splash and opens nothing behind it, nor does one during the fade.
+    h.frame(keys({key}));
+    ASSERT_TRUE(a.splash);
+    EXPECT_EQ(a.splash->dismiss_at(), now);
+    EXPECT_FALSE(a.preview) << static_cast<int>(key);
+    now += vo::splash::kFadeTime / 2;
+    h.frame(keys({key}));
+    EXPECT_FALSE(a.preview) << static_cast<int>(key);
+    // Once the splash has gone the same key reaches the grid.
+    now += vo::splash::kFadeTime;
+    h.frame();
+    ASSERT_FALSE(a.splash);
+    h.frame(keys({key}));
+    EXPECT_TRUE(a.preview) << static_cast<int>(key);
+  }
+}
+
+TEST_F(KeyboardTest, SearchFieldKeepsTextOfAnyLength) {
+  // Longer than the 511 bytes a fixed buffer held, in Arabic, Latin and both.
+  const std::string pieces[] = {"\u0633\u0644\u0627\u0645 ", "naskh ", "\u0646\u0633\u062E naskh 12 "};
+  for (const std::string& piece : pieces) {
+    std::string typed;
+    while (typed.size() < 700) typed += piece;
+    Harness fresh;
+    fresh.app->focus_search = true;
+    fresh.frame();
+    fresh.frame();
+    ASSERT_TRUE(fresh.app->search_has_focus);
+    vo::gui::RawInput in;
+    in.text = typed;
+    fresh.frame(in);
+    EXPECT_TRUE(fresh.app->search_text == typed) << fresh.app->search_text.size() << " of " << typed.size();
+    fresh.frame();
+    EXPECT_TRUE(fresh.app->search_text == typed) << "drawn again: " << fresh.app->search_text.size();
+  }
 }
 
 // ---- texts ----------------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +119,29 @@ TEST(PreviewPanel, PanelWidth) {
   EXPECT_EQ(preview_panel_width(500.0f), 350.0f);
   EXPECT_FLOAT_EQ(preview_panel_width(1060.0f), 551.2f);
   EXPECT_EQ(preview_panel_width(2000.0f), 740.0f);
+}
+
+TEST(PreviewPanel, ChosenWidthIsBoundedByThePanelAndOneColumnOfCards) {
+  struct Case {
+    float available;
+    std::optional<float> chosen;
+    float expected;
+  };
+  const float most_at_1200 = 1200.0f - kMinGridWidth;
+  const Case cases[] = {
+      {1200.0f, std::nullopt, preview_panel_width(1200.0f)},  // none chosen: the default
+      {1200.0f, 500.0f, 500.0f},
+      {1200.0f, 100.0f, kMinPreviewWidth},                      // the panel's own minimum
+      {1200.0f, 1100.0f, most_at_1200},                         // the grid keeps one column
+      {1200.0f, std::numeric_limits<float>::quiet_NaN(), preview_panel_width(1200.0f)},
+      {500.0f, 450.0f, kMinPreviewWidth},                       // too narrow for both: the panel's minimum
+      {200.0f, 450.0f, 200.0f},                                 // never wider than the space
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(preview_panel_width(c.available, c.chosen), c.expected)
+        << c.available << " " << c.chosen.value_or(-1.0f);
+  // One column fits beside the widest panel: the grid's width holds a 303-point card.
+  EXPECT_GE(1200.0f - preview_panel_width(1200.0f, 5000.0f) - 2 * 18.0f - 16.0f, 303.0f);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "vo/base/unicode.h"
@@ -234,6 +235,8 @@ BidiLayout BidiLayout::with_format(Context& ctx, std::string_view text, bool rtl
       }
       line.height = std::max(line.height, h0) + 2.0f;
       line.ends_with_newline = li + 1 == lines.size() && nl != std::string::npos;
+      line.byte_start = static_cast<std::uint32_t>(pstart + (r1 > r0 ? chars[runs[r0].first].start : 0));
+      line.byte_end = static_cast<std::uint32_t>(r1 > r0 ? pstart + chars[runs[r1 - 1].last - 1].end : line.byte_start);
       out.width = std::max(out.width, line.width);
       out.height += line.height;
       out.lines.push_back(std::move(line));
@@ -283,6 +286,151 @@ float BidiLayout::caret_x(std::uint32_t pos, bool rtl) const {
     return r.x + (right_edge ? g.width() : 0.0f);
   }
   return rtl ? 0.0f : line.width;
+}
+
+namespace {
+
+// Whether the run was laid out from its own text, so that its glyphs map back to characters.
+bool own_text(const BidiLayout& layout, const BidiRun& r) {
+  return std::string_view(layout.text).substr(r.byte_start, r.byte_end - r.byte_start) == r.galley->job.text;
+}
+
+// Which line holds a caret at `pos`: a position between two wrapped lines starts the second.
+std::size_t caret_line(const BidiLayout& layout, std::uint32_t pos) {
+  const auto& lines = layout.lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (pos < lines[i].byte_start) return i;
+    if (pos < lines[i].byte_end) return i;
+    const bool paragraph_end = i + 1 == lines.size() || lines[i + 1].byte_start > lines[i].byte_end;
+    if (pos == lines[i].byte_end && paragraph_end) return i;
+  }
+  return lines.empty() ? 0 : lines.size() - 1;
+}
+
+}  // namespace
+
+BidiCaret BidiLayout::caret(std::uint32_t pos, bool rtl) const {
+  BidiCaret out;
+  if (lines.empty()) return out;
+  out.line = caret_line(*this, pos);
+  const BidiLine& line = lines[out.line];
+  if (line.runs.empty()) return out;
+  pos = std::clamp(pos, line.byte_start, line.byte_end);
+  const bool at_end = pos >= line.byte_end;
+  if (at_end && pos == line.byte_start) return out;
+  const std::uint32_t target = at_end ? pos - 1 : pos;  // the character whose edge we want
+  for (const BidiRun& r : line.runs) {
+    if (target < r.byte_start || target >= r.byte_end) continue;
+    const Galley& g = *r.galley;
+    // Before a character means its right edge in a right-to-left run; after means the other.
+    const bool right_edge = (r.level & 1) != at_end;
+    if (own_text(*this, r))
+      for (const Glyph& gl : g.glyphs)
+        if (gl.byte_start + r.byte_start <= target && target < gl.byte_end + r.byte_start) {
+          out.x = r.x + (right_edge ? gl.x + gl.advance : gl.x);
+          return out;
+        }
+    out.x = r.x + (right_edge ? g.width() : 0.0f);
+    return out;
+  }
+  // A character that draws nothing (a direction mark): the paragraph's start or end side.
+  out.x = rtl == at_end ? 0.0f : line.width;
+  return out;
+}
+
+float BidiLayout::line_left(std::size_t line, const Rect& rect, Align alignment) const {
+  if (line >= lines.size()) return rect.min.x;
+  const float w = lines[line].width;
+  if (alignment == Align::Center) return rect.center().x - w * 0.5f;
+  if (alignment == Align::Right) return rect.max.x - w;
+  return rect.min.x;
+}
+
+float BidiLayout::line_top(std::size_t line) const {
+  float y = 0;
+  for (std::size_t i = 0; i < line && i < lines.size(); ++i) y += lines[i].height;
+  return y;
+}
+
+std::size_t BidiLayout::line_at(float y) const {
+  float top = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    top += lines[i].height;
+    if (y < top) return i;
+  }
+  return lines.empty() ? 0 : lines.size() - 1;
+}
+
+std::uint32_t BidiLayout::hit(std::size_t index, float x, bool rtl) const {
+  if (index >= lines.size()) return static_cast<std::uint32_t>(text.size());
+  const BidiLine& line = lines[index];
+  if (line.runs.empty()) return line.byte_start;
+  // The edges of the glyph (or run) under x are the candidates; a position at a run boundary
+  // can be drawn at either run, so the one whose caret stands nearest to x wins.
+  std::vector<std::uint32_t> candidates;
+  const BidiRun* under = x <= 0 ? &line.runs.front() : x >= line.width ? &line.runs.back() : nullptr;
+  for (const BidiRun& r : line.runs)
+    if (!under && x >= r.x && x < r.x + r.galley->width()) under = &r;
+  if (!under) under = &line.runs.back();
+  // The runs beside it too: x may stand on their shared edge.
+  const std::size_t i = static_cast<std::size_t>(under - line.runs.data());
+  for (std::size_t k = i > 0 ? i - 1 : 0; k <= i + 1 && k < line.runs.size(); ++k) {
+    candidates.push_back(line.runs[k].byte_start);
+    candidates.push_back(line.runs[k].byte_end);
+  }
+  if (own_text(*this, *under)) {
+    const float in = x - under->x;
+    for (const Glyph& gl : under->galley->glyphs) {
+      if (gl.advance <= 0 || in < gl.x || in >= gl.x + gl.advance) continue;
+      candidates.push_back(under->byte_start + gl.byte_start);
+      candidates.push_back(under->byte_start + gl.byte_end);
+      break;
+    }
+  }
+  std::uint32_t best = line.byte_end;
+  float best_d = std::numeric_limits<float>::infinity();
+  for (const std::uint32_t pos : candidates) {
+    const BidiCaret c = caret(pos, rtl);
+    const float d = c.line == index ? std::abs(c.x - x) : std::numeric_limits<float>::infinity();
+    if (d < best_d) {
+      best_d = d;
+      best = pos;
+    }
+  }
+  return best;
+}
+
+std::vector<std::pair<float, float>> BidiLayout::spans(std::size_t index, std::uint32_t lo, std::uint32_t hi,
+                                                   bool rtl) const {
+  std::vector<std::pair<float, float>> out;
+  if (index >= lines.size() || lo >= hi) return out;
+  const BidiLine& line = lines[index];
+  for (const BidiRun& r : line.runs) {
+    if (r.byte_end <= lo || r.byte_start >= hi) continue;
+    if (!own_text(*this, r)) {
+      out.emplace_back(r.x, r.x + r.galley->width());
+      continue;
+    }
+    for (const Glyph& gl : r.galley->glyphs) {
+      const std::uint32_t b0 = r.byte_start + gl.byte_start, b1 = r.byte_start + gl.byte_end;
+      if (b1 <= lo || b0 >= hi || gl.advance <= 0) continue;
+      const float x0 = r.x + gl.x;
+      // Neighbouring glyphs make one span.
+      if (!out.empty() && std::abs(out.back().second - x0) < 0.01f)
+        out.back().second = x0 + gl.advance;
+      else
+        out.emplace_back(x0, x0 + gl.advance);
+    }
+  }
+  // The line feed after the line, when selected.
+  if (line.ends_with_newline && lo <= line.byte_end && line.byte_end < hi) {
+    constexpr float kLineFeedWidth = 5.0f;
+    if (rtl)
+      out.emplace_back(-kLineFeedWidth, 0.0f);
+    else
+      out.emplace_back(line.width, line.width + kLineFeedWidth);
+  }
+  return out;
 }
 
 GalleyPtr BidiLayout::galley(Context& ctx) const {

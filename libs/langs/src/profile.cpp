@@ -1,6 +1,7 @@
 #include "vo/langs/profile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -167,6 +168,7 @@ Result<std::string> Profile::to_json() const {
     nlohmann::ordered_json doc;
     doc["entries"] = std::move(list);
     doc["max_sample_lines"] = max_sample_lines;
+    if (preview_panel_width) doc["preview_panel_width"] = *preview_panel_width;
     return doc.dump(2);
   } catch (const nlohmann::json::exception& e) {
     return json_error(vo::base::json_problem(e));
@@ -214,8 +216,20 @@ Result<Profile> Profile::from_json(std::string_view text) {
     lines = static_cast<std::uint8_t>(it->get<std::uint64_t>());
   }
 
+  // Older profiles have no width: the panel opens at its default.
+  std::optional<float> panel_width;
+  if (auto it = doc.find("preview_panel_width"); it != doc.end()) {
+    if (!it->is_number())
+      return json_error("a number expected for `preview_panel_width`, found " + type_name(*it));
+    const double w = it->get<double>();
+    if (!std::isfinite(w) || w <= 0.0 || w > kMaxPanelWidth)
+      return json_error("a width above 0 and up to 100000 expected for `preview_panel_width`, found " + it->dump());
+    panel_width = static_cast<float>(w);
+  }
+
   Profile p;
   p.max_sample_lines = lines == 0 ? kDefaultSampleLines : lines;
+  p.preview_panel_width = panel_width;
   for (auto& r : raw) {
     auto code = normalized_code(r.code);
     if (!code) return std::unexpected(Error::unknown_language(r.code));

@@ -37,10 +37,36 @@ void XInput::button(int button, bool down) {
   XTestFakeButtonEvent(static_cast<Display*>(display_), static_cast<unsigned>(button), down, CurrentTime);
 }
 
+namespace {
+
+// A key the keyboard map lacks (an Arabic letter on a US map) is put on a keycode that has no
+// symbol, as a second layout would; the server tells the program of the new map first.
+KeyCode spare_keycode(Display* d, KeySym sym) {
+  int min = 0, max = 0, per = 0;
+  XDisplayKeycodes(d, &min, &max);
+  KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(min), max - min + 1, &per);
+  if (!map) return 0;
+  KeyCode found = 0;
+  for (int code = max; code >= min && !found; --code) {
+    bool empty = true;
+    for (int i = 0; i < per; ++i) empty = empty && map[(code - min) * per + i] == NoSymbol;
+    if (empty) found = static_cast<KeyCode>(code);
+  }
+  XFree(map);
+  if (!found) return 0;
+  KeySym both[2] = {sym, sym};
+  XChangeKeyboardMapping(d, found, 2, both, 1);
+  XSync(d, False);
+  return found;
+}
+
+}  // namespace
+
 void XInput::key(const std::string& keysym, bool down) {
   Display* d = static_cast<Display*>(display_);
   const KeySym sym = XStringToKeysym(keysym.c_str());
-  const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+  KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+  if (!code && sym != NoSymbol && down) code = spare_keycode(d, sym);
   if (code) XTestFakeKeyEvent(d, code, down, CurrentTime);
 }
 

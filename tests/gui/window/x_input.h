@@ -27,7 +27,8 @@ class XInput {
     button(1, true);
     button(1, false);
   }
-  // A key by its X keysym name ("BackSpace", "a", "Control_L").
+  // A key by its X keysym name ("BackSpace", "a", "Control_L", "Arabic_seen"); one the keyboard
+  // map lacks is given a free keycode first.
   void key(const std::string& keysym, bool down);
   void tap(const std::string& keysym) {
     key(keysym, true);

@@ -1,16 +1,21 @@
 // What a user does most in the program's window, under real input sent through the X server:
 // types into the search field, picks a filter in the sidebar and the A-Z order, opens a font's
-// preview and its waterfall. Each test checks what the grid or the panel then shows, in the
-// program's rows and on the screen.
+// preview and its waterfall; types two lines of Arabic into the custom text, drags the splitter
+// beside the panel, closes Preferences with Escape and presses keys while the splash fades. Each
+// test checks what the grid or the panel then shows, in the program's state and on the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../gui/window/x_input.h"
@@ -18,6 +23,9 @@
 #include "ui/kit.h"
 #include "ui/text_table.h"
 #include "vo/gui/window.h"
+#include "vo/langs/catalogue.h"
+#include "vo/preview/loader.h"
+#include "vo/preview/shaped_text.h"
 
 namespace vofont {
 namespace {
@@ -165,6 +173,21 @@ Step do_once(std::function<void(Driver&, vo::gui::Context&)> f) {
 void type(Driver& d, const char* keysym) {
   d.x().tap(keysym);
   d.x().sync();
+}
+
+// Taps keys by their X keysym names, one a frame, as a user types.
+std::vector<Step> type_keys(std::vector<std::string> keysyms) {
+  std::vector<Step> steps;
+  for (std::string k : keysyms)
+    steps.push_back(do_once([k = std::move(k)](Driver& d, vo::gui::Context&) { type(d, k.c_str()); }));
+  return steps;
+}
+
+// Where the widget with this id text was in the last frame.
+std::optional<vo::gui::Rect> clickable(vo::gui::Context& ctx, std::string_view id) {
+  for (const auto& c : ctx.clickables())
+    if (c.id == id) return c.rect;
+  return std::nullopt;
 }
 
 Step take_screen(Screen& out) {
@@ -361,6 +384,203 @@ TEST_F(AppViewsTest, PreviewPanelDrawsTheFaceInItsWaterfall) {
   const int panel_x = w - static_cast<int>(preview_panel_width(static_cast<float>(w) - kSidebarWidth)) + 20;
   EXPECT_GT(differing(languages, waterfall, panel_x, h / 3, w, h - 40), 5000);
   EXPECT_EQ(differing(languages, waterfall, static_cast<int>(kSidebarWidth), h / 3, panel_x - 60, h - 40), 0);
+}
+
+// Steps that open the preview of "Noto Naskh Arabic" from the search field.
+std::vector<Step> open_naskh_preview() {
+  std::vector<Step> steps = {
+      do_once([](Driver& d, vo::gui::Context&) {
+        d.x().key("Control_L", true);
+        d.x().tap("f");
+        d.x().key("Control_L", false);
+        d.x().sync();
+      }),
+      until([](const FontApp& a) { return a.search_has_focus; }),
+  };
+  for (Step& s : type_keys({"n", "a", "s", "k", "h"})) steps.push_back(std::move(s));
+  steps.push_back(until([](const FontApp& a) { return a.search_text == "naskh" && !a.rows.rows_dirty; }));
+  // Enter leaves the field and opens the one card's preview.
+  steps.push_back(do_once([](Driver& d, vo::gui::Context&) { type(d, "Return"); }));
+  steps.push_back(until([](const FontApp& a) { return a.preview && !a.preview->waiting; }));
+  return steps;
+}
+
+std::vector<Step> join(std::vector<std::vector<Step>> parts) {
+  std::vector<Step> all;
+  for (auto& p : parts) std::move(p.begin(), p.end(), std::back_inserter(all));
+  return all;
+}
+
+TEST_F(AppViewsTest, ArabicTypedOnTwoLinesShowsTwoRowsInEachLanguageCard) {
+  const std::string line = "\u0633\u0644\u0627\u0645";  // سلام: no dots, one band of ink a row
+  const std::vector<std::string> letters = {"Arabic_seen", "Arabic_lam", "Arabic_alef", "Arabic_meem"};
+  Screen one, two;
+  std::string typed;
+  std::vector<std::size_t> rows_per_card;
+  const std::string failure = run(join({
+      {library_shown(), click("\u0627\u0644\u0639\u0631\u0628\u064A\u0629"),
+       until([](const FontApp& a) { return a.lang == Lang::Arabic && !a.rows.rows_dirty; })},
+      open_naskh_preview(),
+      {click("preview-custom-text"), settle()},
+      type_keys(letters),
+      {until([line](const FontApp& a) { return a.preview && a.preview->custom_text == line; }), settle(),
+       take_screen(one)},
+      type_keys({"Return"}),
+      type_keys(letters),
+      {until([line](const FontApp& a) { return a.preview && a.preview->custom_text == line + "\n" + line; }),
+       settle(), take_screen(two),
+       do_once([&](Driver& d, vo::gui::Context& ctx) {
+         const FontApp& a = d.app();
+         typed = a.preview->custom_text;
+         // Each language card shown lays the text out at the panel's width as the painter does.
+         const auto fam = a.previews->family(a.library.faces.at(a.preview->face).id);
+         if (!fam) return d.fail("the face's font is not installed");
+         for (const std::string& code : a.preview->languages) {
+           const auto* l = vo::langs::get(code);
+           rows_per_card.push_back(
+               vo::preview::paragraph_rows(ctx, typed, {a.preview->size, *fam}, l && l->rtl, 400.0f).size());
+         }
+       })},
+  }));
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(typed, line + "\n" + line);
+  ASSERT_FALSE(rows_per_card.empty());
+  for (const std::size_t rows : rows_per_card) EXPECT_EQ(rows, 2u);
+  // On the screen: the panel (at the left under Arabic) counts more bands of ink, one more row
+  // in every card in view, and the grid beside it did not change.
+  const int w = one.width, h = one.height;
+  const int panel_w = static_cast<int>(preview_panel_width(static_cast<float>(w) - kSidebarWidth));
+  auto bands = [&](const Screen& s) {
+    int n = 0;
+    bool inside = false;
+    for (int y = 240; y < h - 40; ++y) {
+      bool ink = false;
+      for (int x = 20; x < panel_w - 40 && !ink; ++x) {
+        const std::uint32_t p = s.pixels[static_cast<std::size_t>(y) * w + x];
+        ink = ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+      }
+      if (ink && !inside) ++n;
+      inside = ink;
+    }
+    return n;
+  };
+  EXPECT_GE(bands(two), bands(one) + 2) << bands(one);
+  EXPECT_EQ(differing(one, two, panel_w + 20, h / 3, w - static_cast<int>(kSidebarWidth) - 20, h - 40), 0);
+}
+
+TEST_F(AppViewsTest, SplitterDragResizesThePanelAndDoubleClickRestoresIt) {
+  float dragged = 0, to_the_end = 0;
+  bool reset = false;
+  std::string saved;
+  const auto drag_by = [](float dx) {
+    return [dx](Driver& d, vo::gui::Context& ctx) {
+      const auto r = clickable(ctx, "preview-splitter");
+      const auto origin = d.x().window_origin(kTitle);
+      if (!r || !origin) return false;
+      const int x = origin->x + static_cast<int>(r->center().x), y = origin->y + static_cast<int>(r->center().y);
+      d.x().move(x, y);
+      d.x().button(1, true);
+      d.x().sync();
+      // In steps, as a hand moves.
+      for (int i = 1; i <= 4; ++i) {
+        d.x().move(x + static_cast<int>(dx * static_cast<float>(i) / 4.0f), y);
+        d.x().sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      }
+      d.x().button(1, false);
+      d.x().sync();
+      return true;
+    };
+  };
+  const std::string failure = run(join({
+      {library_shown(), click(std::string(get(Text::AToZ, Lang::English))),
+       until([](const FontApp& a) { return a.sort_az && !a.rows.rows_dirty; }),
+       do_once([](Driver& d, vo::gui::Context&) { type(d, "Return"); }),
+       until([](const FontApp& a) { return a.preview.has_value(); }), settle(),
+       // Under English the panel is at the right: leftwards widens it.
+       drag_by(-150.0f),
+       until([](const FontApp& a) { return a.profile.preview_panel_width.has_value(); }), settle(),
+       do_once([&](Driver& d, vo::gui::Context&) { dragged = *d.app().profile.preview_panel_width; }),
+       drag_by(-2000.0f), settle(),
+       do_once([&](Driver& d, vo::gui::Context&) {
+         to_the_end = d.app().profile.preview_panel_width.value_or(0.0f);
+         std::ifstream in(d.app().data_dir.value_or("") + "/profile.json");
+         saved.assign(std::istreambuf_iterator<char>(in), {});
+       }),
+       // A double click on it: the default width again.
+       [](Driver& d, vo::gui::Context& ctx) {
+         const auto r = clickable(ctx, "preview-splitter");
+         const auto origin = d.x().window_origin(kTitle);
+         if (!r || !origin) return false;
+         d.x().click(origin->x + static_cast<int>(r->center().x), origin->y + static_cast<int>(r->center().y));
+         d.x().click(origin->x + static_cast<int>(r->center().x), origin->y + static_cast<int>(r->center().y));
+         d.x().sync();
+         return true;
+       },
+       until([](const FontApp& a) { return !a.profile.preview_panel_width; }),
+       do_once([&](Driver&, vo::gui::Context&) { reset = true; })},
+  }));
+  ASSERT_EQ(failure, "");
+  const float available = 1280.0f - kSidebarWidth;  // the test window's width
+  const float start = preview_panel_width(available);
+  EXPECT_NEAR(dragged, start + 150.0f, 12.0f);
+  // Dragged far past the grid: the grid keeps one column of cards.
+  EXPECT_FLOAT_EQ(to_the_end, available - kMinGridWidth);
+  EXPECT_NE(saved.find("\"preview_panel_width\""), std::string::npos) << saved;
+  EXPECT_TRUE(reset);
+}
+
+TEST_F(AppViewsTest, EscapeClosesPreferencesAndLeavesThePreviewOpen) {
+  bool prefs_after = true, preview_after = false;
+  const std::string failure = run(join({
+      {library_shown(), click(std::string(get(Text::AToZ, Lang::English))),
+       until([](const FontApp& a) { return a.sort_az && !a.rows.rows_dirty; }),
+       do_once([](Driver& d, vo::gui::Context&) { type(d, "Return"); }),
+       until([](const FontApp& a) { return a.preview.has_value(); }),
+       click(std::string(get(Text::PreferencesMenu, Lang::English))),
+       until([](const FontApp& a) { return a.prefs_open; }), settle(),
+       do_once([](Driver& d, vo::gui::Context&) { type(d, "Escape"); }),
+       until([](const FontApp& a) { return !a.prefs_open; }), settle(),
+       do_once([&](Driver& d, vo::gui::Context&) {
+         prefs_after = d.app().prefs_open;
+         preview_after = d.app().preview.has_value();
+       })},
+  }));
+  ASSERT_EQ(failure, "");
+  EXPECT_FALSE(prefs_after);
+  EXPECT_TRUE(preview_after);
+}
+
+TEST_F(AppViewsTest, KeysThatEndTheSplashOpenNothingBehindIt) {
+  // The splash's clock is held, so that it stays over the grid (fading) while the keys come.
+  auto held = std::make_shared<FontApp::Clock::time_point>(FontApp::Clock::now());
+  bool opened_under_splash = true, opened_after = false;
+  const std::string failure = run(join({
+      {do_once([held](Driver& d, vo::gui::Context&) { d.app().splash_clock = [held] { return *held; }; }),
+       until([](const FontApp& a) {
+         return a.splash && !a.rescanning && a.profile_ready && !a.rows.rows_dirty && !a.rows.rows.empty();
+       }),
+       // The pointer over the window gives it the keyboard.
+       [](Driver& d, vo::gui::Context& ctx) {
+         const auto origin = d.x().window_origin(kTitle);
+         if (!origin) return false;
+         d.x().move(origin->x + static_cast<int>(ctx.input().screen_size.x / 2),
+                    origin->y + static_cast<int>(ctx.input().screen_size.y / 2));
+         d.x().sync();
+         return true;
+       },
+       do_once([](Driver& d, vo::gui::Context&) { type(d, "Return"); }), settle(),
+       do_once([](Driver& d, vo::gui::Context&) { type(d, "space"); }), settle(),
+       do_once([&](Driver& d, vo::gui::Context&) { opened_under_splash = d.app().preview.has_value(); }),
+       do_once([held](Driver&, vo::gui::Context&) { *held += std::chrono::seconds(3); }),
+       until([](const FontApp& a) { return !a.splash; }),
+       do_once([](Driver& d, vo::gui::Context&) { type(d, "Return"); }),
+       until([](const FontApp& a) { return a.preview.has_value(); }),
+       do_once([&](Driver& d, vo::gui::Context&) { opened_after = d.app().preview.has_value(); })},
+  }));
+  ASSERT_EQ(failure, "");
+  EXPECT_FALSE(opened_under_splash);
+  EXPECT_TRUE(opened_after);  // the same key reaches the grid once the splash has gone
 }
 
 }  // namespace

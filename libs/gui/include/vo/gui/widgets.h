@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "vo/gui/bidi.h"
 #include "vo/gui/context.h"
@@ -90,14 +91,27 @@ GalleyPtr rich(Context& ctx, const RichText& text, bool rtl);
 GalleyPtr hint(Context& ctx, std::string_view text, bool rtl);
 void paint_centered(Context& ctx, ImDrawList* list, std::string_view text, bool rtl, const FontId& font,
                     Color color, Vec2 centre);
-// A single-line text field (ImGui editing) whose content, hint and caret are drawn through
-// BidiLayout, so typed Arabic is shaped and runs right to left beside Latin and digits.
-// `rtl` aligns the text to the right. `id` is the field's ImGui id (e.g. "font-search").
+// A text field (ImGui editing) whose content, hint, caret and selection are drawn through
+// BidiLayout, so typed Arabic is shaped and runs right to left beside Latin and digits; the
+// caret and the selection stand where that text is drawn, and clicks are placed from it.
+// `id` is the field's ImGui id (e.g. "font-search").
+struct TextFieldOptions {
+  bool rtl = false;            // paragraph direction of the text
+  Align align = Align::Left;   // the side the text and hint keep to; Right also lays the hint right to left
+  std::size_t max_lines = 1;   // above 1: Enter breaks lines; the field grows to this many, then scrolls
+  bool request_focus = false;
+};
 struct TextFieldResponse {
   Rect rect;
   bool changed = false;
   bool active = false;  // has keyboard focus this frame
+  std::uint32_t cursor = 0;                       // caret byte position (when active)
+  std::pair<std::uint32_t, std::uint32_t> selection{0, 0};  // selected bytes, ordered (when active)
+  std::optional<Rect> caret;                      // where the caret was drawn
 };
+TextFieldResponse text_field(Context& ctx, std::string_view id, std::string& text, std::string_view hint_text,
+                             const TextFieldOptions& options, float width);
+// A one-line field aligned to the side of its direction.
 TextFieldResponse text_field(Context& ctx, std::string_view id, std::string& text, std::string_view hint_text,
                              bool rtl, float width, bool request_focus = false);
 

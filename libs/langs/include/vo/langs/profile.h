@@ -53,6 +53,9 @@ struct Profile {
 
   std::vector<ProfileEntry> entries;
   std::uint8_t max_sample_lines = kDefaultSampleLines;
+  // The preview panel's width as the user dragged it (points); none: the window's default.
+  std::optional<float> preview_panel_width;
+  static constexpr float kMaxPanelWidth = 100'000.0f;
 
   // Codes in detection order, duplicates and unknown codes passed over; may be empty.
   static Profile from_detected(const std::vector<Detected>& detected);
@@ -72,7 +75,8 @@ struct Profile {
   Status move_up(std::string_view text);
   Status move_down(std::string_view text);
 
-  // Two-space pretty JSON, "entries" before "max_sample_lines", no final line break.
+  // Two-space pretty JSON, "entries" before "max_sample_lines", then "preview_panel_width"
+  // when set; no final line break.
   Result<std::string> to_json() const;
   // Duplicate keys, wrong types and out-of-range values fail with the JSON kind; a code
   // outside the catalogue fails with unknown language.
