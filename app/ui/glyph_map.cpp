@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "ui/details.h"
 #include "ui/glyph_map_unicode.h"
+#include "vo/base/trace.h"
 #include "vo/base/utf8.h"
 #include "vo/gui/scoped.h"
 #include "vo/gui/widgets.h"
@@ -167,7 +169,11 @@ namespace {
 
 void run_worker(vo::base::Receiver<MapRequest> requests, vo::base::Sender<MapLoaded> results,
                 vo::gui::Repainter repaint, vo::fontindex::Limits limits) {
-  ::pthread_setname_np(::pthread_self(), kMapThreadName);
+  // Linux refuses names over 15 bytes outright; keep what fits rather than no name.
+  const std::string name = std::string(kMapThreadName).substr(0, kMaxThreadNameBytes);
+  if (const int err = ::pthread_setname_np(::pthread_self(), name.c_str()); err != 0)
+    vo::base::trace::emit(vo::base::trace::Component::Preview,
+                          [&] { return "cannot name the character map's thread: " + std::string(std::strerror(err)); });
   std::optional<MapSource> current;
   while (auto request = requests.recv()) {
     MapLoaded reply;

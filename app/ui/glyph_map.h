@@ -54,7 +54,9 @@ inline constexpr int kPageRows = 8;
 inline constexpr std::size_t kMaxPageTextures = 8;
 inline constexpr std::size_t kMaxPendingPages = 8;
 inline constexpr std::uint64_t kMaxPage = (std::uint64_t{1} << 58) - 1;
+// The worker's name, cut to what Linux keeps (15 bytes and the terminating zero).
 inline constexpr const char* kMapThreadName = "vofont-character-map";
+inline constexpr std::size_t kMaxThreadNameBytes = 15;
 
 // ---- messages --------------------------------------------------------------------------------
 using Cells = vo::preview::CodeGlyphs;  // (code point, glyph id) in character-map order
