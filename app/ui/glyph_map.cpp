@@ -276,6 +276,8 @@ void GlyphMap::take(MapLoaded loaded) {
   order.push_back(p.page);
 }
 
+void GlyphMap::hide() { drop_pages(); }
+
 void GlyphMap::request(std::uint64_t page) {
   if (pages.contains(page)) {
     std::erase(order, page);
@@ -312,6 +314,7 @@ void GlyphMap::drain(const FaceRecord& face) {
   const auto err = requests_.try_send(r);
   if (err && *err == vo::base::TrySendError::Full) return;  // asked again next frame
   drop_pages();
+  ++sources_asked;
   source = face.id;
   source_bytes = face.file_size;
   face_index_ = face.id.index;

@@ -3,7 +3,7 @@
 // under Unicode block headings, as pictures the face itself renders. A worker thread
 // ("vofont-character-map") re-reads and verifies the file, lists the drawable characters and
 // renders pages of 64 cells on request; the interface keeps at most 8 page textures and draws
-// only the visible rows.
+// only the visible rows. The preview panel keeps its map while it is open.
 //
 // Sections: failure codes · messages · the worker's file read · GlyphMap · layout helpers.
 #include <cstdint>
@@ -141,6 +141,9 @@ class GlyphMap {
   // drain, then the header, the warning line and the visible rows of the map.
   void show(const vo::fontindex::FaceRecord& face, Lang lang, std::optional<std::string_view> script,
             float sample_size);
+  // Out of sight (another tab of the panel): the page textures go and are drawn again when the
+  // map shows; the face's bytes, its characters and the scroll position stay.
+  void hide();
 
   // The source's bytes and the pixels of the page textures: what the map holds, within its
   // bounds (one file of at most vo::preview::kMaxPreviewFileBytes, kMaxPageTextures pages).
@@ -156,6 +159,7 @@ class GlyphMap {
   std::set<std::uint64_t> failed_pages;
   std::map<std::uint64_t, vo::gui::Texture> pages;
   std::uint64_t source_bytes = 0;  // the file its worker holds (the source face's file size)
+  std::uint64_t sources_asked = 0;  // faces the worker was asked to read
   bool loading = false;
   bool jump = true;
   MapStatus status = MapStatus::Usable;

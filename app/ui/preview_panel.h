@@ -33,7 +33,7 @@ inline constexpr float kPreviewMinSize = 8.0f;
 inline constexpr float kPreviewMaxSize = 144.0f;
 
 struct Preview {
-  std::shared_ptr<GlyphMap> glyph_map;  // created the first time the glyphs tab shows
+  std::shared_ptr<GlyphMap> glyph_map;  // created the first time the glyphs tab shows, kept while open
   std::string custom_text;
   std::vector<std::string> languages;  // codes shown by the languages view this frame
   std::size_t family = 0;
