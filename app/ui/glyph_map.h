@@ -157,6 +157,7 @@ class GlyphMap {
   std::deque<std::uint64_t> order;  // pages with a texture, least recently used first
   std::set<std::uint64_t> pending;
   std::set<std::uint64_t> failed_pages;
+  std::set<std::size_t> empty_cells;  // cells whose glyph draws nothing, as their pages said
   std::map<std::uint64_t, vo::gui::Texture> pages;
   std::uint64_t source_bytes = 0;  // the file its worker holds (the source face's file size)
   std::uint64_t sources_asked = 0;  // faces the worker was asked to read
