@@ -480,8 +480,14 @@ void GlyphMap::draw_rows(const FaceRecord& face, Lang lang, float sample_size, s
           // page that could not be drawn.
           const float cx = (p0.x + p1.x) * 0.5f, y0 = p0.y + 6;
           dashed_box(list, {cx - side * 0.5f, y0}, {cx + side * 0.5f, y0 + side}, weak.to_u32());
-          vo::gui::paint_at(ctx, list, 1, 1, {cx, y0 + side * 0.5f}, lang == Lang::Arabic ? "شكل فارغ" : "Empty glyph",
-                            rtl(lang), font(10), weak);
+          // The label may be wider than a small box: the cell's own colour keeps it readable.
+          const std::string_view what = lang == Lang::Arabic ? "شكل فارغ" : "Empty glyph";
+          const auto label = ctx.layout(what, font(10));
+          const ImVec2 half{label->width() * 0.5f + 2, label->height() * 0.5f};
+          const ImVec2 mid{cx, y0 + side * 0.5f};
+          list->AddRectFilled({mid.x - half.x, mid.y - half.y}, {mid.x + half.x, mid.y + half.y},
+                              ImGui::GetColorU32(hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg));
+          vo::gui::paint_at(ctx, list, 1, 1, {mid.x, mid.y}, what, rtl(lang), font(10), weak);
         } else if (auto it = pages.find(page); it != pages.end()) {
           const std::size_t k = c % kPageCells;
           const float u = static_cast<float>(k % 8) / 8.0f, v = static_cast<float>((k / 8) % 8) / 8.0f;
