@@ -3,6 +3,7 @@
 #include "commands/audit.h"
 
 #include <chrono>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -29,6 +30,13 @@ using Bytes = std::vector<std::uint8_t>;
 struct ReadFailure {
   std::string reason;
 };
+
+// "U+0041", "U+1F600".
+std::string code_point(std::uint32_t cp) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+  return buf;
+}
 
 std::expected<Bytes, ReadFailure> read_font(const fs::path& path) {
   auto bytes = pv::read_font_file(path);
@@ -175,10 +183,16 @@ void count_page(AuditReport& r, FaceMarks& marks, const FaceRef& face, std::size
   }
   ++r.glyph_pages;
   r.glyph_cells += cells;
-  // An empty cell marks the face without an issue of its own.
+  // A glyph whose outline draws nothing shows as an empty glyph: an issue of the face, but
+  // the rest of its page is there. Any other blank cell marks the face.
+  for (std::size_t k : grid->empty_cells)
+    if (k < grid->cells.size())
+      issue(r, face.path, face.index,
+            "Empty glyph: " + code_point(grid->cells[k].first) + " (glyph " + std::to_string(grid->cells[k].second) +
+                ") has an outline that draws nothing");
   if (const std::size_t empty = count_empty_cells(grid->image, columns, cells); empty != 0) {
     r.empty_glyph_cells += empty;
-    marks.unavailable = true;
+    if (empty > grid->empty_cells.size()) marks.unavailable = true;
   }
 }
 

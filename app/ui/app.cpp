@@ -153,6 +153,8 @@ void FontApp::rescan(vo::gui::Context& ctx) {
   // Dropping the old receiver ends the old worker at its next send.
   scan_events = start_scan(ctx, std::move(dir));
   rescanning = true;
+  // A face that could not be read (a file being copied, a disk not mounted) is tried again.
+  previews->forget_failures();
 }
 
 void FontApp::open_preview(std::size_t family) {

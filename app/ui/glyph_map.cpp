@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "ui/details.h"
 #include "ui/glyph_map_unicode.h"
+#include "vo/base/trace.h"
 #include "vo/base/utf8.h"
 #include "vo/gui/scoped.h"
 #include "vo/gui/widgets.h"
@@ -167,7 +169,11 @@ namespace {
 
 void run_worker(vo::base::Receiver<MapRequest> requests, vo::base::Sender<MapLoaded> results,
                 vo::gui::Repainter repaint, vo::fontindex::Limits limits) {
-  ::pthread_setname_np(::pthread_self(), kMapThreadName);
+  // Linux refuses names over 15 bytes outright; keep what fits rather than no name.
+  const std::string name = std::string(kMapThreadName).substr(0, kMaxThreadNameBytes);
+  if (const int err = ::pthread_setname_np(::pthread_self(), name.c_str()); err != 0)
+    vo::base::trace::emit(vo::base::trace::Component::Preview,
+                          [&] { return "cannot name the character map's thread: " + std::string(std::strerror(err)); });
   std::optional<MapSource> current;
   while (auto request = requests.recv()) {
     MapLoaded reply;
@@ -254,6 +260,7 @@ void GlyphMap::take(MapLoaded loaded) {
     failed_pages.insert(p.page);
     return;
   }
+  for (std::size_t k : p.grid->empty_cells) empty_cells.insert(p.page * kPageCells + k);
   while (pages.size() >= kMaxPageTextures && !order.empty()) {
     const std::uint64_t victim = order.front();
     order.pop_front();
@@ -269,6 +276,8 @@ void GlyphMap::take(MapLoaded loaded) {
   std::erase(order, p.page);
   order.push_back(p.page);
 }
+
+void GlyphMap::hide() { drop_pages(); }
 
 void GlyphMap::request(std::uint64_t page) {
   if (pages.contains(page)) {
@@ -306,6 +315,7 @@ void GlyphMap::drain(const FaceRecord& face) {
   const auto err = requests_.try_send(r);
   if (err && *err == vo::base::TrySendError::Full) return;  // asked again next frame
   drop_pages();
+  ++sources_asked;
   source = face.id;
   source_bytes = face.file_size;
   face_index_ = face.id.index;
@@ -317,6 +327,7 @@ void GlyphMap::drain(const FaceRecord& face) {
   columns = 0;
   pending.clear();
   failed_pages.clear();
+  empty_cells.clear();
 }
 
 // ---- GlyphMap: drawing --------------------------------------------------------------------------
@@ -338,6 +349,24 @@ void tooltip(vo::gui::Context& ctx, std::string_view text) {
     const auto r = vo::gui::allocate(ctx, {layout.width, layout.height});
     layout.paint(ctx, ImGui::GetWindowDrawList(), r.rect, vo::gui::Align::Left, ctx.style().text);
   }
+}
+
+// The outline of a box in short dashes.
+void dashed_box(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 color) {
+  constexpr float kDash = 4.0f;
+  const auto dashes = [&](ImVec2 from, ImVec2 to) {
+    const float len = std::hypot(to.x - from.x, to.y - from.y);
+    if (len <= 0) return;
+    const ImVec2 d{(to.x - from.x) / len, (to.y - from.y) / len};
+    for (float t = 0; t < len; t += 2 * kDash) {
+      const float e = std::min(t + kDash, len);
+      list->AddLine({from.x + d.x * t, from.y + d.y * t}, {from.x + d.x * e, from.y + d.y * e}, color, 1.0f);
+    }
+  };
+  dashes(a, {b.x, a.y});
+  dashes({b.x, a.y}, b);
+  dashes(b, {a.x, b.y});
+  dashes({a.x, b.y}, a);
 }
 
 }  // namespace
@@ -446,7 +475,20 @@ void GlyphMap::draw_rows(const FaceRecord& face, Lang lang, float sample_size, s
         const std::uint64_t page = c / kPageCells;
         request(page);
         const float side = std::min(g.cell_width, s);
-        if (auto it = pages.find(page); it != pages.end()) {
+        if (empty_cells.contains(c) && pages.contains(page)) {
+          // An outline that draws nothing: a dashed box where the glyph would be, unlike a
+          // page that could not be drawn.
+          const float cx = (p0.x + p1.x) * 0.5f, y0 = p0.y + 6;
+          dashed_box(list, {cx - side * 0.5f, y0}, {cx + side * 0.5f, y0 + side}, weak.to_u32());
+          // The label may be wider than a small box: the cell's own colour keeps it readable.
+          const std::string_view what = lang == Lang::Arabic ? "شكل فارغ" : "Empty glyph";
+          const auto label = ctx.layout(what, font(10));
+          const ImVec2 half{label->width() * 0.5f + 2, label->height() * 0.5f};
+          const ImVec2 mid{cx, y0 + side * 0.5f};
+          list->AddRectFilled({mid.x - half.x, mid.y - half.y}, {mid.x + half.x, mid.y + half.y},
+                              ImGui::GetColorU32(hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg));
+          vo::gui::paint_at(ctx, list, 1, 1, {mid.x, mid.y}, what, rtl(lang), font(10), weak);
+        } else if (auto it = pages.find(page); it != pages.end()) {
           const std::size_t k = c % kPageCells;
           const float u = static_cast<float>(k % 8) / 8.0f, v = static_cast<float>((k / 8) % 8) / 8.0f;
           const float cx = (p0.x + p1.x) * 0.5f;

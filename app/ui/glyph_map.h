@@ -3,7 +3,7 @@
 // under Unicode block headings, as pictures the face itself renders. A worker thread
 // ("vofont-character-map") re-reads and verifies the file, lists the drawable characters and
 // renders pages of 64 cells on request; the interface keeps at most 8 page textures and draws
-// only the visible rows.
+// only the visible rows. The preview panel keeps its map while it is open.
 //
 // Sections: failure codes · messages · the worker's file read · GlyphMap · layout helpers.
 #include <cstdint>
@@ -54,7 +54,9 @@ inline constexpr int kPageRows = 8;
 inline constexpr std::size_t kMaxPageTextures = 8;
 inline constexpr std::size_t kMaxPendingPages = 8;
 inline constexpr std::uint64_t kMaxPage = (std::uint64_t{1} << 58) - 1;
+// The worker's name, cut to what Linux keeps (15 bytes and the terminating zero).
 inline constexpr const char* kMapThreadName = "vofont-character-map";
+inline constexpr std::size_t kMaxThreadNameBytes = 15;
 
 // ---- messages --------------------------------------------------------------------------------
 using Cells = vo::preview::CodeGlyphs;  // (code point, glyph id) in character-map order
@@ -139,6 +141,9 @@ class GlyphMap {
   // drain, then the header, the warning line and the visible rows of the map.
   void show(const vo::fontindex::FaceRecord& face, Lang lang, std::optional<std::string_view> script,
             float sample_size);
+  // Out of sight (another tab of the panel): the page textures go and are drawn again when the
+  // map shows; the face's bytes, its characters and the scroll position stay.
+  void hide();
 
   // The source's bytes and the pixels of the page textures: what the map holds, within its
   // bounds (one file of at most vo::preview::kMaxPreviewFileBytes, kMaxPageTextures pages).
@@ -152,8 +157,10 @@ class GlyphMap {
   std::deque<std::uint64_t> order;  // pages with a texture, least recently used first
   std::set<std::uint64_t> pending;
   std::set<std::uint64_t> failed_pages;
+  std::set<std::size_t> empty_cells;  // cells whose glyph draws nothing, as their pages said
   std::map<std::uint64_t, vo::gui::Texture> pages;
   std::uint64_t source_bytes = 0;  // the file its worker holds (the source face's file size)
+  std::uint64_t sources_asked = 0;  // faces the worker was asked to read
   bool loading = false;
   bool jump = true;
   MapStatus status = MapStatus::Usable;

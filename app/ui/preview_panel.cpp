@@ -308,9 +308,9 @@ bool show_preview(Preview& p, Context& ctx, std::span<const Family> families, st
       if (vo::gui::button(ctx, tab_caption(t, lang), r, ButtonKind::toggle(t == p.tab)).clicked) p.tab = t;
   });
   ImGui::Separator();
-  // A character map out of sight holds nothing: its face's bytes and up to eight page textures
-  // (tens of MiB at large sizes) go, and come back when its tab shows again.
-  if (p.tab != kTabGlyphs) p.glyph_map.reset();
+  // The character map lives as long as the panel, so that its tab shows again at once, where
+  // it was left, without the file read again; out of sight it lets go of its page textures.
+  if (p.tab != kTabGlyphs && p.glyph_map) p.glyph_map->hide();
 
   switch (p.tab) {
     case kTabLanguages:

@@ -35,7 +35,7 @@ inline constexpr float kPreviewMaxSize = 144.0f;
 inline constexpr std::size_t kCustomTextLines = 5;
 
 struct Preview {
-  std::shared_ptr<GlyphMap> glyph_map;  // created the first time the glyphs tab shows
+  std::shared_ptr<GlyphMap> glyph_map;  // created the first time the glyphs tab shows, kept while open
   std::string custom_text;
   std::vector<std::string> languages;  // codes shown by the languages view this frame
   std::size_t family = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,17 +47,31 @@ Bytes triangle_glyph() {
   return w.b;
 }
 
+// Out along a line and back: an outline with extent that encloses nothing.
+Bytes flat_glyph() {
+  t::ByteWriter w;
+  w.i16(1).i16(50).i16(0).i16(450).i16(700);
+  w.u16(2).u16(0);
+  w.u8(0x01).u8(0x01).u8(0x01);
+  w.i16(50).i16(400).i16(-400);
+  w.i16(0).i16(700).i16(-700);
+  return w.b;
+}
+
 struct FaceSpec {
   std::vector<char32_t> chars;   // mapped to glyphs 1, 2, ... in this order
   bool drawable = true;          // triangles, or single points (never drawable)
   bool symbol = false;           // a (3,0) map instead of a Unicode one
   std::u16string family = u"Audit Test";
+  std::vector<char32_t> flat = {};  // of `chars`, those whose glyph is flat_glyph()
 };
 
 t::Tables face_tables(const FaceSpec& s) {
   std::vector<Bytes> glyphs{Bytes{}};
-  for (std::size_t i = 0; i < s.chars.size(); ++i)
-    glyphs.push_back(s.drawable ? triangle_glyph() : t::simple_glyph(700));
+  for (char32_t c : s.chars) {
+    const bool flat = std::find(s.flat.begin(), s.flat.end(), c) != s.flat.end();
+    glyphs.push_back(flat ? flat_glyph() : s.drawable ? triangle_glyph() : t::simple_glyph(700));
+  }
   const auto gl = t::glyf_loca(glyphs);
   const auto n = static_cast<std::uint16_t>(glyphs.size());
   t::ByteWriter hmtx;
@@ -502,6 +517,18 @@ TEST_F(Audit, TenDrawableGlyphsMakeOnePageOfTenCells) {
   EXPECT_EQ(r.empty_glyph_cells, 0u);
   EXPECT_EQ(r.unavailable_faces, 0u);
   EXPECT_TRUE(r.issues.empty());
+}
+
+TEST_F(Audit, AnEmptyGlyphIsAnIssueButItsPageIsDrawn) {
+  TempDir dir;
+  const fs::path file = dir.write("ten.ttf", t::sfnt(face_tables({range('a', 'j'), true, false, u"Audit Test", {'c'}})));
+  const AuditReport r = audit(dir.path());
+  EXPECT_EQ(r.glyph_pages, 1u);
+  EXPECT_EQ(r.glyph_cells, 10u);
+  EXPECT_EQ(r.empty_glyph_cells, 1u);
+  EXPECT_EQ(r.unavailable_faces, 0u);
+  EXPECT_EQ(r.issues, (std::vector<AuditIssue>{
+                          {file.string(), 0, "Empty glyph: U+0063 (glyph 3) has an outline that draws nothing"}}));
 }
 
 TEST_F(Audit, SymbolFacesLayOutNoTextAndDrawEveryGlyph) {

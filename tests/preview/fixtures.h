@@ -2,6 +2,10 @@
 // Real fonts from the Debian font packages and fonts and PNGs built byte by byte.
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -169,6 +173,58 @@ inline Bytes sbix_font(const Bytes& png) {
   sb.u16(64).u16(72).u32(data_at).u32(data_at).u32(data_at + 8 + static_cast<std::uint32_t>(png.size()));
   sb.i16(0).i16(0).tag("png ").raw(png);
   fb::set_table(t, "sbix", sb.b);
+  return fb::sfnt(t);
+}
+
+// ---- outlines -------------------------------------------------------------------------------
+
+// A TrueType glyph of one contour through three on-curve points (font units): a triangle, or
+// a contour that goes out and comes back along one line, enclosing nothing.
+inline Bytes contour_glyph(const std::array<std::pair<std::int16_t, std::int16_t>, 3>& points) {
+  std::int16_t x0 = points[0].first, y0 = points[0].second, x1 = x0, y1 = y0;
+  for (const auto& [x, y] : points) {
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+  }
+  fb::ByteWriter w;
+  w.i16(1).i16(x0).i16(y0).i16(x1).i16(y1);  // one contour, bounding box
+  w.u16(2).u16(0);                           // last point, no instructions
+  w.u8(0x01).u8(0x01).u8(0x01);              // on-curve points, 16-bit deltas
+  std::int16_t px = 0, py = 0;
+  for (const auto& p : points) {
+    w.i16(static_cast<std::int16_t>(p.first - px));
+    px = p.first;
+  }
+  for (const auto& p : points) {
+    w.i16(static_cast<std::int16_t>(p.second - py));
+    py = p.second;
+  }
+  return w.b;
+}
+inline Bytes triangle_glyph() { return contour_glyph({{{50, 0}, {450, 0}, {250, 700}}}); }
+inline Bytes flat_glyph() { return contour_glyph({{{50, 0}, {450, 700}, {50, 0}}}); }
+
+// A TrueType face mapping 'A', 'B', ... to the given glyphs 1, 2, ...
+inline Bytes outline_font(const std::vector<Bytes>& glyphs) {
+  std::vector<Bytes> all{Bytes{}};
+  all.insert(all.end(), glyphs.begin(), glyphs.end());
+  const auto gl = fb::glyf_loca(all);
+  const auto n = static_cast<std::uint16_t>(all.size());
+  fb::ByteWriter hmtx;
+  hmtx.u16(500).i16(0);  // one long metric
+  for (std::uint16_t i = 1; i < n; ++i) hmtx.i16(0);
+  std::vector<fb::CmapGroup> groups;
+  for (std::uint32_t i = 1; i < n; ++i) groups.push_back({'A' + i - 1, 'A' + i - 1, i});
+  fb::Tables t;
+  fb::set_table(t, "cmap", fb::cmap12(groups));
+  fb::set_table(t, "glyf", gl.glyf);
+  fb::set_table(t, "head", fb::head());
+  fb::set_table(t, "hhea", fb::hhea());
+  fb::set_table(t, "hmtx", hmtx.b);
+  fb::set_table(t, "loca", gl.loca);
+  fb::set_table(t, "maxp", fb::maxp(n));
   return fb::sfnt(t);
 }
 

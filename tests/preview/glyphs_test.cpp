@@ -292,6 +292,38 @@ TEST(RenderPage, RefusesBadPageSizesAndSkipsStaleCells) {
   EXPECT_GT(ink_box(*page, 1, 2)[2], 0);
 }
 
+TEST(RenderPage, AnOutlineThatDrawsNothingIsAnEmptyCellOfItsPage) {
+  // 'A' a triangle, 'B' a flat contour: it has extent, so it is listed, but encloses nothing.
+  const Bytes font = outline_font({triangle_glyph(), flat_glyph()});
+  auto pairs = mapped_characters_limit(font, 0, 3, 16);
+  ASSERT_TRUE(pairs);
+  ASSERT_EQ(*pairs, (CodeGlyphs{{'A', 1}, {'B', 2}}));
+  const struct {
+    const char* name;
+    CodeGlyphs cells;
+    std::vector<std::size_t> empty;
+  } cases[] = {
+      {"flat glyph after a drawn one", {{'A', 1}, {'B', 2}}, {1}},
+      {"flat glyph first", {{'B', 2}, {'A', 1}}, {0}},
+      {"flat glyph alone", {{'B', 2}}, {0}},
+      {"drawn glyph alone", {{'A', 1}}, {}},
+  };
+  for (const auto& c : cases) {
+    auto page = render_page(font, 0, c.cells, 2, 1);
+    ASSERT_TRUE(page) << c.name;
+    EXPECT_EQ(page->empty_cells, c.empty) << c.name;
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+      const bool empty = std::find(c.empty.begin(), c.empty.end(), i) != c.empty.end();
+      EXPECT_EQ(ink_box(*page, static_cast<int>(i), 2)[2] > 0, !empty) << c.name << " cell " << i;
+    }
+  }
+  // The loader's page: drawn with the empty cell; refused only when nothing at all draws.
+  auto card = render(font, 0, 3);
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->empty_cells, std::vector<std::size_t>{1});
+  EXPECT_FALSE(render(outline_font({flat_glyph()}), 0, 2));
+}
+
 TEST(MappedCharacters, RealFacesOfEveryKind) {
   struct Case {
     const char* path;

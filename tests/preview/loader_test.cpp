@@ -57,6 +57,18 @@ void settle(PreviewFonts& loader, gui::Context& ctx, const std::vector<FaceRecor
   }
 }
 
+// Frames until `done` (at most 60 s); false when it never was.
+template <class F>
+bool frames_until(PreviewFonts& loader, gui::Context& ctx, const std::vector<FaceRecord>& visible, F done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    frame(loader, ctx, visible);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 TEST(CheckedRead, Outcomes) {
   TempDir dir;
   const Bytes latin = read_file(kLatinPath);
@@ -305,6 +317,99 @@ TEST(PreviewFonts, KeepsAtMostFourOffscreenFaces) {
   EXPECT_EQ(offscreen, kMaxInactiveEntries);
   EXPECT_TRUE(loader.is_loaded(faces[7].id)) << "the most recently used are kept";
   EXPECT_FALSE(loader.is_loaded(faces[0].id));
+}
+
+TEST(PreviewFonts, FacesOfOneCollectionShareOneCopyOfItsBytes) {
+  // Two faces of a 30 MiB collection: two copies of it would not fit the budget, one does.
+  TempDir dir;
+  Bytes ttc = read_file(kCjkPath);
+  ASSERT_LT(ttc.size(), 30u << 20);
+  ttc.resize(30u << 20, 0);
+  const fs::path collection = dir.path() / "pair.ttc";
+  write_file(collection, ttc);
+  const std::vector<FaceRecord> faces = {record_of(collection, 0), record_of(collection, 1)};
+  ASSERT_NE(faces[0].id, faces[1].id);
+  gui::Context ctx;
+  PreviewFonts loader(ctx);
+  settle(loader, ctx, faces);
+  for (const auto& f : faces) {
+    EXPECT_FALSE(loader.is_refused(f.id));
+    EXPECT_TRUE(loader.family(f.id)) << f.id.index;
+  }
+  EXPECT_EQ(loader.kept_bytes(), ttc.size());
+  const auto& data = ctx.fonts().font_data;
+  EXPECT_EQ(data.at(preview_name(faces[0].id)).bytes, data.at(preview_name(faces[1].id)).bytes);
+  EXPECT_EQ(data.at(preview_name(faces[1].id)).index, 1u);
+
+  // Beside a 20 MiB font the budget is exceeded, and says so as before.
+  Bytes latin = read_file(kLatinPath);
+  latin.resize(20u << 20, 0);
+  const fs::path big = dir.path() / "big.ttf";
+  write_file(big, latin);
+  std::vector<FaceRecord> three = faces;
+  three.push_back(record_of(big));
+  settle(loader, ctx, three);
+  std::size_t refused = 0;
+  for (const auto& f : three)
+    if (loader.is_refused(f.id)) {
+      ++refused;
+      EXPECT_EQ(loader.failure_reason(f.id), kBudgetRefusal);
+    }
+  EXPECT_EQ(refused, 1u);
+  EXPECT_LE(loader.kept_bytes(), kMaxBudgetBytes);
+  EXPECT_TRUE(loader.family(faces[0].id));
+  EXPECT_TRUE(loader.family(faces[1].id));
+}
+
+TEST(PreviewFonts, FailureEndsWhenItsFileChanges) {
+  TempDir dir;
+  const Bytes latin = read_file(kLatinPath);
+  const fs::path file = dir.path() / "latin.ttf";
+  write_file(file, latin);
+  const FaceRecord rec = record_of(file);
+  fs::remove(file);  // a disk not mounted, a file being copied
+  gui::Context ctx;
+  PreviewFonts loader(ctx);
+  settle(loader, ctx, {rec});
+  ASSERT_TRUE(loader.failed(rec.id));
+  EXPECT_TRUE(loader.failure_reason(rec.id)->starts_with("Cannot read font file: "));
+  EXPECT_EQ(loader.failures(), 1u);
+
+  write_file(file, latin);
+  ASSERT_TRUE(frames_until(loader, ctx, {rec}, [&] { return loader.family(rec.id).has_value(); }));
+  EXPECT_FALSE(loader.failed(rec.id));
+  EXPECT_EQ(loader.failures(), 0u);
+}
+
+TEST(PreviewFonts, FailureOfAnUnchangedFileLastsUntilForgotten) {
+  // Other bytes of the same size and time in the file's place: its stamp is the indexed one.
+  TempDir dir;
+  const Bytes latin = read_file(kLatinPath);
+  const fs::path file = dir.path() / "latin.ttf";
+  write_file(file, latin);
+  const FaceRecord rec = record_of(file);
+  const auto when = fs::last_write_time(file);
+  Bytes other = latin;
+  other[other.size() / 2] ^= 0x5A;
+  write_file(file, other);
+  fs::last_write_time(file, when);
+  gui::Context ctx;
+  PreviewFonts loader(ctx);
+  settle(loader, ctx, {rec});
+  ASSERT_EQ(loader.failure_reason(rec.id), "Font file changed after indexing; rescan the library");
+
+  // The right bytes back under the same stamp: rechecks see no change.
+  write_file(file, latin);
+  fs::last_write_time(file, when);
+  const auto past = std::chrono::steady_clock::now() + 2 * kFailureRecheck + std::chrono::milliseconds(200);
+  ASSERT_TRUE(frames_until(loader, ctx, {rec}, [&] { return std::chrono::steady_clock::now() > past; }));
+  EXPECT_TRUE(loader.failed(rec.id));
+  EXPECT_FALSE(loader.family(rec.id));
+
+  loader.forget_failures();  // a rescan
+  EXPECT_FALSE(loader.failed(rec.id));
+  ASSERT_TRUE(frames_until(loader, ctx, {rec}, [&] { return loader.family(rec.id).has_value(); }));
+  EXPECT_EQ(loader.failures(), 0u);
 }
 
 }  // namespace

@@ -275,5 +275,65 @@ TEST(ShapedText, ParagraphRowsShareOneHeight) {
   EXPECT_FLOAT_EQ(measured_height(l.ctx, "Hg", font, false), h1);
 }
 
+TEST(ShapedText, ParagraphIsShapedAgainOnlyWhenWhatItIsLaidOutInChanges) {
+  // Each run shaped is checked first: no check in a frame means nothing was shaped in it.
+  Loaded l({{kLatinPath, 0}, {kNaskhPath, 0}});
+  const std::string latin = l.family[kLatinPath];
+  const std::string text = "Sphinx of black quartz, judge my vow. \u0633\u0644\u0627\u0645 1234";
+  struct Paint {
+    std::string text;
+    gui::FontId font;
+    float width;
+    bool rtl;
+  };
+  // Paints `p` in a frame of its own; whether it checked any run, and the painted height.
+  const auto paint = [&](const Paint& p) {
+    l.ctx.memory().remove(kRunCacheId);
+    float height = 0;
+    l.ctx.run_frame([&](gui::Context& c) {
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize({p.width, 600});
+      ImGui::Begin("t");
+      const float y = ImGui::GetCursorPosY();
+      paint_paragraph_impl(c, p.text, p.font, p.rtl, true, gui::Color::white());
+      height = ImGui::GetCursorPosY() - y;
+      ImGui::End();
+    });
+    const auto* runs = l.ctx.memory().get<std::map<std::pair<std::string, std::string>, Check, std::less<>>>(kRunCacheId);
+    return std::make_pair(runs && !runs->empty(), height);
+  };
+  const Paint base{text, {20.0f, latin}, 800, false};
+  const auto first = paint(base);
+  EXPECT_TRUE(first.first);
+  struct Case {
+    const char* name;
+    Paint paint;
+    bool shaped;
+  };
+  Paint narrow = base, longer = base, larger = base, rtl = base;
+  narrow.width = 200;
+  longer.text += " more";
+  larger.font.size = 24;
+  rtl.rtl = true;
+  const Case cases[] = {
+      {"the same again", base, false},
+      {"and again", base, false},
+      {"narrower", narrow, true},
+      {"back to the first width", base, false},
+      {"a word typed", longer, true},
+      {"larger", larger, true},
+      {"right to left", rtl, true},
+      {"the first once more", base, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(paint(c.paint).first, c.shaped) << c.name;
+  EXPECT_EQ(paint(base).second, first.second) << "a kept paragraph takes the same room";
+  EXPECT_GT(paint(narrow).second, first.second) << "wrapped into more rows";
+
+  // A new font set: its galleys are laid out anew.
+  l.ctx.set_fonts(l.ctx.fonts());
+  EXPECT_TRUE(paint(base).first);
+  EXPECT_FALSE(paint(base).first);
+}
+
 }  // namespace
 }  // namespace vo::preview

@@ -10,6 +10,7 @@
 #include "ui/app.h"
 #include "ui/splash_screen.h"
 #include "library/model_fixtures.h"
+#include "ui/glyph_map.h"
 #include "ui/harness.h"
 #include "ui/main_window.h"
 #include "ui/secondary_windows.h"
@@ -407,18 +408,23 @@ TEST_F(KeyboardTest, EscapeClosesThePreviewAndControlFFocusesTheSearch) {
   EXPECT_TRUE(h.app->focus_search);
 }
 
-TEST_F(KeyboardTest, TheCharacterMapIsLetGoOfWhenItsTabIsLeft) {
+TEST_F(KeyboardTest, TheCharacterMapStaysWhenItsTabIsLeftAndGoesWithThePanel) {
   h.app->open_preview(0);
   ASSERT_TRUE(h.app->preview);
   h.app->preview->tab = kTabGlyphs;
   h.frame();
-  EXPECT_TRUE(h.app->preview->glyph_map);
+  const std::shared_ptr<GlyphMap> map = h.app->preview->glyph_map;
+  ASSERT_TRUE(map);
   h.app->preview->tab = kTabDetails;
   h.frame();
-  EXPECT_FALSE(h.app->preview->glyph_map);
+  EXPECT_EQ(h.app->preview->glyph_map, map);
+  EXPECT_TRUE(map->pages.empty());
   h.app->preview->tab = kTabGlyphs;
   h.frame();
-  EXPECT_TRUE(h.app->preview->glyph_map);
+  EXPECT_EQ(h.app->preview->glyph_map, map);
+  EXPECT_EQ(map->sources_asked, 1u);
+  h.app->preview.reset();
+  EXPECT_EQ(map.use_count(), 1) << "closing the panel lets go of its map";
 }
 
 TEST_F(KeyboardTest, EscapeDismissesTheNoticeBeforeItClosesThePreview) {

@@ -257,3 +257,35 @@ TEST(GlyphMapWorker, PagesAreBoundedAndStaleResultsDropped) {
   EXPECT_TRUE(map.pending.empty());
   EXPECT_FALSE(map.cells);
 }
+
+namespace {
+
+// How many threads of this process are called `name` now (Linux: /proc/self/task/*/comm).
+int threads_named(std::string_view name) {
+  int n = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    n += comm == name;
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(GlyphMapWorker, ThreadIsNamedWithinTheLinuxLimit) {
+  TempDir dir;
+  const auto bytes = minimal_font();
+  vo::fontindex::FaceRecord face;
+  face.path = dir.write("face.ttf", bytes);
+  face.id = id_of(bytes);
+  face.glyph_count = 2;
+  const std::string expected = std::string(kMapThreadName).substr(0, 15);
+  ASSERT_EQ(expected, "vofont-characte");
+  vo::gui::Context ctx;
+  GlyphMap map(ctx);
+  // Its first answer comes after the worker named itself.
+  ASSERT_TRUE(wait_for(map, face, [&] { return !map.loading; }));
+  EXPECT_EQ(map.status, MapStatus::NothingDrawable);
+  EXPECT_GE(threads_named(expected), 1);
+}

@@ -8,7 +8,16 @@
 #include <fstream>
 #include <vector>
 
+#include <imgui_internal.h>
+
+#include <chrono>
+#include <string_view>
+#include <thread>
+
+#include "ui/glyph_map.h"
+#include "ui/harness.h"
 #include "ui/preview_panel.h"
+#include "vo/fontindex/parser.h"
 #include "vo/preview/shaped_text.h"
 
 using vo::fontindex::CmapKind;
@@ -193,4 +202,76 @@ TEST(PreviewPanel, TypedTextListsMissingLettersAndDrawsNothingFromAnotherFont) {
   std::sort(markers.begin(), markers.end());
   EXPECT_EQ(markers, (std::vector<std::int32_t>{'x', 'y', 'z'}));
   EXPECT_GE(own, 4u);  // the Arabic word
+}
+
+namespace {
+
+// The character map's scroll area of the current ImGui context, once drawn.
+ImGuiWindow* character_map_window() {
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).find("/character-map-") != std::string_view::npos) return w;
+  return nullptr;
+}
+
+// Frames of the application until `done` (at most a minute).
+template <class F>
+bool frames_until(Harness& h, F done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < end) {
+    h.frame();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(PreviewPanel, CharacterMapIsKeptWhileThePanelIsOpen) {
+  const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  auto faces = vo::fontindex::parse_font_file(path);
+  ASSERT_TRUE(faces);
+  Harness h;
+  h.send(profile_event({"en"}));
+  h.send(faces_event({faces->front()}));
+  ASSERT_TRUE(frames_until(h, [&] { return !h.app->library.families.empty(); }));
+  h.app->open_preview(0);
+  h.app->preview->tab = kTabGlyphs;
+  ASSERT_TRUE(frames_until(h, [&] {
+    const auto& m = h.app->preview->glyph_map;
+    return m && !m->loading && m->cells && !m->pages.empty() && m->pending.empty();
+  }));
+  const std::shared_ptr<GlyphMap> map = h.app->preview->glyph_map;
+  ASSERT_EQ(map->status, MapStatus::Usable);
+  const SharedCells cells = map->cells;
+
+  // Scrolled down, away from where the map opened, and drawn there.
+  ImGuiWindow* area = character_map_window();
+  ASSERT_TRUE(area);
+  const float scrolled = std::min(area->ScrollMax.y, area->Scroll.y + 3000.0f);
+  ASSERT_GT(scrolled, area->Scroll.y + 500.0f);
+  ImGui::SetScrollY(area, scrolled);
+  ASSERT_TRUE(frames_until(h, [&] { return area->Scroll.y == scrolled && map->pending.empty(); }));
+  ASSERT_FALSE(map->pages.empty());
+
+  // Details: the map stays with its characters and the face's bytes, without its page textures.
+  h.app->preview->tab = kTabDetails;
+  for (int i = 0; i < 3; ++i) h.frame();
+  ASSERT_EQ(h.app->preview->glyph_map, map);
+  EXPECT_TRUE(map->pages.empty());
+  EXPECT_EQ(map->held_bytes(), faces->front().file_size);
+  EXPECT_EQ(map->cells, cells);
+
+  // Glyphs again: no new read, no loading line, the same place; the pages are drawn again.
+  h.app->preview->tab = kTabGlyphs;
+  h.frame();
+  EXPECT_EQ(h.app->preview->glyph_map, map);
+  EXPECT_FALSE(map->loading);
+  EXPECT_EQ(map->cells, cells);
+  EXPECT_EQ(map->sources_asked, 1u);
+  EXPECT_EQ(area->Scroll.y, scrolled);
+  ASSERT_TRUE(frames_until(h, [&] { return !map->pages.empty() && map->pending.empty(); }));
+  EXPECT_EQ(area->Scroll.y, scrolled);
+  EXPECT_LE(map->pages.size(), kMaxPageTextures);
 }

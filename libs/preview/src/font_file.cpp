@@ -1,6 +1,7 @@
 #include "vo/preview/font_file.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "vo/base/file.h"
 #include "vo/fontindex/index.h"
@@ -31,6 +32,16 @@ std::expected<std::vector<std::uint8_t>, RereadError> read_font_file(const std::
   }
   if (bytes.size() > kMaxPreviewFileBytes) return fail(Step::TooLarge);
   return bytes;
+}
+
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return std::nullopt;
+  const auto modified = std::filesystem::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
+  return FileStamp{size, static_cast<std::int64_t>(ns)};
 }
 
 std::expected<RereadFace, RereadError> reread_face(const std::filesystem::path& path, const fontindex::FaceId& id,

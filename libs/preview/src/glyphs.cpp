@@ -372,8 +372,13 @@ std::optional<GlyphGrid> render_page(std::span<const std::uint8_t> bytes, std::u
           e.p[k].first = s * (e.p[k].first - mx) + kCellSize / 2.0;
           e.p[k].second = s * (e.p[k].second - my) + kCellSize / 2.0;
         }
-      if (!fill_cell(face->impl().lib, placed, cov)) return std::nullopt;
-      if (std::all_of(cov.begin(), cov.end(), [](std::uint8_t v) { return v == 0; })) return std::nullopt;
+      // An outline that encloses no area (or that the rasteriser refuses) costs its own cell,
+      // not the page's other glyphs.
+      if (!fill_cell(face->impl().lib, placed, cov) ||
+          std::all_of(cov.begin(), cov.end(), [](std::uint8_t v) { return v == 0; })) {
+        grid.empty_cells.push_back(i);
+        continue;
+      }
       for (int y = 0; y < kCellSize; ++y)
         for (int x = 0; x < kCellSize; ++x) put(x, y, cov[static_cast<std::size_t>(y) * kCellSize + x]);
     } else if (const auto* bm = d.bitmap()) {
@@ -389,7 +394,9 @@ std::optional<GlyphGrid> render_page(std::span<const std::uint8_t> bytes, std::u
 std::optional<GlyphGrid> render(std::span<const std::uint8_t> bytes, std::uint32_t index, std::uint32_t glyph_count) {
   auto pairs = mapped_characters_limit(bytes, index, glyph_count, kPreviewPageGlyphs);
   if (!pairs || pairs->empty()) return std::nullopt;
-  return render_page(bytes, index, *pairs, kPreviewPageColumns, kPreviewPageRows);
+  auto page = render_page(bytes, index, *pairs, kPreviewPageColumns, kPreviewPageRows);
+  if (page && page->empty_cells.size() == page->cells.size()) return std::nullopt;
+  return page;
 }
 
 }  // namespace vo::preview

@@ -86,11 +86,15 @@ PreviewFonts::PreviewFonts(gui::Context& ctx, fontindex::Limits limits) {
     worker_ = std::thread([rx = std::move(req_rx), tx = std::move(res_tx), repainter, limits]() mutable {
       pthread_setname_np(pthread_self(), kPreviewThreadName);
       while (auto req = rx.recv()) {
-        Loaded out{req->id, read_preview_data_checked(req->path, req->id, req->glyph_page, limits)};
-        if (const auto* f = std::get_if<PreviewFailure>(&out.data))
+        // Taken before the read: a file that changes during a failed read is read again.
+        Loaded out{req->id, StillFailed{}, file_stamp(req->path)};
+        if (!req->recheck || out.stamp != req->failed_stamp)
+          out.data = read_preview_data_checked(req->path, req->id, req->glyph_page, limits);
+        if (const auto* f = std::get_if<PreviewFailure>(&out.data)) {
           base::trace::emit(base::trace::Component::Preview, [&] {
             return "refused " + req->path.string() + " face " + std::to_string(req->id.index) + ": " + f->text;
           });
+        }
         if (tx.send(std::move(out))) return;  // the loader is gone
         repainter.request_repaint();
       }
@@ -98,7 +102,7 @@ PreviewFonts::PreviewFonts(gui::Context& ctx, fontindex::Limits limits) {
   } catch (const std::system_error&) {
     // Without a worker every request fails to send; the status line shows one failure.
     requests_.reset();
-    failures_ = 1;
+    no_worker_ = true;
   }
 }
 
@@ -113,16 +117,26 @@ void PreviewFonts::touch(const FaceId& id) {
   order_.push_back(id);
 }
 
-std::uint64_t PreviewFonts::entry_bytes(const FaceId& id) const {
-  if (auto it = loaded_.find(id); it != loaded_.end()) return it->second.bytes ? it->second.bytes->size() : 0;
-  if (auto it = textures_.find(id); it != textures_.end()) return it->second.bytes;
-  return 0;
+std::uint64_t PreviewFonts::bytes_of(const std::vector<FaceId>& ids, const std::vector<FaceId>& besides) const {
+  // The faces of one collection file share its bytes: each copy counts once, and not at all
+  // when a face of `besides` holds it too.
+  std::set<const void*> counted;
+  for (const FaceId& id : besides)
+    if (auto it = loaded_.find(id); it != loaded_.end()) counted.insert(it->second.bytes.get());
+  std::uint64_t sum = 0;
+  for (const FaceId& id : ids) {
+    if (auto it = loaded_.find(id); it != loaded_.end()) {
+      const auto& bytes = it->second.bytes;
+      if (bytes && counted.insert(bytes.get()).second) sum += bytes->size();
+    } else if (auto t = textures_.find(id); t != textures_.end()) {
+      sum += t->second.bytes;
+    }
+  }
+  return sum;
 }
 
 std::uint64_t PreviewFonts::kept_bytes() const {
-  std::uint64_t sum = 0;
-  for (const auto& id : order_) sum += entry_bytes(id);
-  return sum;
+  return bytes_of({order_.begin(), order_.end()}, {});
 }
 
 void PreviewFonts::evict(const FaceId& id, gui::Context& ctx) {
@@ -137,7 +151,14 @@ void PreviewFonts::request(const FaceRecord& face) {
     touch(face.id);
     return;
   }
-  if (pending_.count(face.id) || failed_.count(face.id) || refused_.count(face.id)) return;
+  if (auto f = failed_.find(face.id); f != failed_.end()) {
+    Failure& failure = f->second;
+    if (failure.checking || std::chrono::steady_clock::now() < failure.next_check) return;
+    Request r{face.path, face.id, wants_glyph_page(face), true, failure.stamp};
+    if (!requests_.try_send(r)) failure.checking = true;
+    return;
+  }
+  if (pending_.count(face.id) || refused_.count(face.id)) return;
   if (pending_.size() >= kRequestCapacity) return;
   Request r{face.path, face.id, wants_glyph_page(face)};
   if (!requests_.try_send(r)) {
@@ -152,21 +173,35 @@ void PreviewFonts::poll(gui::Context& ctx) {
     if (!got) break;
     Loaded& l = *got;
     pending_.erase(l.id);
-    if (auto* f = std::get_if<PreviewFailure>(&l.data)) {
-      failed_.insert_or_assign(l.id, std::move(f->text));
-      ++failures_;
+    const auto next_check = std::chrono::steady_clock::now() + kFailureRecheck;
+    if (std::holds_alternative<StillFailed>(l.data)) {
+      if (auto f = failed_.find(l.id); f != failed_.end()) {
+        f->second.checking = false;
+        f->second.next_check = next_check;
+      }
       continue;
     }
+    if (auto* f = std::get_if<PreviewFailure>(&l.data)) {
+      failed_.insert_or_assign(l.id, Failure{std::move(f->text), l.stamp, next_check});
+      continue;
+    }
+    failed_.erase(l.id);
     if (auto* font = std::get_if<PreviewFont>(&l.data)) {
       if (textures_.erase(l.id)) ctx.free_texture(preview_name(l.id));
+      // Another face of the same file is kept: its copy serves this face too.
+      for (const auto& [other, data] : loaded_)
+        if (other.sha256 == l.id.sha256 && data.bytes && font->data.bytes &&
+            data.bytes->size() == font->data.bytes->size()) {
+          font->data.bytes = data.bytes;
+          break;
+        }
       loaded_.insert_or_assign(l.id, std::move(font->data));
       dirty_ = true;
     } else if (auto* grid = std::get_if<GlyphGrid>(&l.data)) {
       if (loaded_.erase(l.id)) dirty_ = true;
       auto tex = ctx.load_texture(preview_name(l.id), grid->image, grid->width, grid->height);
       if (!tex) {
-        failed_.insert_or_assign(l.id, "No mapped nonempty glyphs can be rendered");
-        ++failures_;
+        failed_.insert_or_assign(l.id, Failure{"No mapped nonempty glyphs can be rendered", l.stamp, next_check});
         continue;
       }
       textures_.insert_or_assign(l.id, GridTexture{*tex, std::move(grid->cells), grid->bytes()});
@@ -192,20 +227,14 @@ void PreviewFonts::budget_pass(gui::Context& ctx) {
 }
 
 void PreviewFonts::trim_inactive(gui::Context& ctx) {
-  std::vector<FaceId> inactive;
-  std::uint64_t bytes = 0;
-  for (const auto& id : order_)
-    if (!active_.count(id)) {
-      inactive.push_back(id);
-      bytes += entry_bytes(id);
-    }
-  std::size_t remaining = inactive.size();
-  for (const FaceId& id : inactive) {
-    if (remaining <= kMaxInactiveEntries && bytes <= kMaxInactiveBytes) break;
-    const std::uint64_t b = entry_bytes(id);
-    evict(id, ctx);
-    bytes -= std::min(bytes, b);
-    --remaining;
+  std::vector<FaceId> inactive, active;
+  for (const auto& id : order_) (active_.count(id) ? active : inactive).push_back(id);
+  // Oldest first; bytes an active face shares are not the inactive faces' to free.
+  std::size_t first = 0;
+  while (first < inactive.size()) {
+    const std::vector<FaceId> rest(inactive.begin() + static_cast<std::ptrdiff_t>(first), inactive.end());
+    if (rest.size() <= kMaxInactiveEntries && bytes_of(rest, active) <= kMaxInactiveBytes) break;
+    evict(inactive[first++], ctx);
   }
 }
 
@@ -242,7 +271,7 @@ std::optional<std::string> PreviewFonts::family(const FaceId& id) const {
 bool PreviewFonts::failed(const FaceId& id) const { return failed_.count(id) || refused_.count(id); }
 
 std::optional<std::string> PreviewFonts::failure_reason(const FaceId& id) const {
-  if (auto it = failed_.find(id); it != failed_.end()) return it->second;
+  if (auto it = failed_.find(id); it != failed_.end()) return it->second.text;
   if (refused_.count(id)) return std::string(kBudgetRefusal);
   return std::nullopt;
 }

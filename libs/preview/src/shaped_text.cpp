@@ -5,7 +5,11 @@
 #include "vo/preview/shaped_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
 
 #include "vo/base/unicode.h"
 #include "vo/base/utf8.h"
@@ -188,8 +192,67 @@ void paint_shaped(gui::Context& ctx, const gui::Rect& rect, const ShapedLine& li
 
 // ---- paragraphs ---------------------------------------------------------------------------------
 
+namespace {
+
+// Floats in keys by their bits: a NaN size or width stays one key instead of breaking the order.
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// What a paragraph's rows are shaped in. Rows hold galleys of the context's font set, so a new
+// set shapes them again.
+struct RowFont {
+  std::string family;
+  std::uint32_t size = 0;
+  bool rtl = false;
+  bool mark_missing = false;
+  std::uint32_t color = 0;
+  std::uint64_t fonts = 0;
+  auto operator<=>(const RowFont&) const = default;
+};
+
+struct ShapedParagraph {
+  std::vector<ShapedLine> lines;
+  float row_height = kMinRowHeight;
+  std::uint64_t frame = 0;  // the frame it was last painted in
+};
+
+// Shaped text kept across frames: a paragraph painted again shapes nothing while its text, font,
+// width and the font set stay; an edit measures again only the words it changed and shapes
+// again only the rows that differ.
+struct ParagraphCache {
+  std::map<std::tuple<RowFont, std::uint32_t, std::string>, ShapedParagraph> paragraphs;  // font, width, text
+  std::map<std::tuple<std::string, std::uint32_t, bool>, std::unordered_map<std::string, float>> widths;
+  std::size_t word_count = 0;
+  std::map<std::pair<RowFont, std::string>, ShapedLine> rows;
+};
+constexpr const char* kParagraphCacheId = "vofont-shaped-paragraphs";
+// Paragraphs unused for a frame go when another is shaped; these bound the rest.
+constexpr std::size_t kMaxParagraphs = 128;
+constexpr std::size_t kMaxWords = 16384;
+constexpr std::size_t kMaxRows = 512;
+
+ParagraphCache& paragraph_cache(gui::Context& ctx) {
+  return ctx.memory().get_or_default<ParagraphCache>(kParagraphCacheId);
+}
+
+}  // namespace
+
 std::vector<std::string> paragraph_rows(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl,
                                         float width) {
+  ParagraphCache& cache = paragraph_cache(ctx);
+  auto& widths = cache.widths[{font.family, bits(font.size), rtl}];
+  // A row's width is its words' and the blanks' between them: words are measured once each.
+  const auto width_of = [&](const std::string& word) {
+    if (auto it = widths.find(word); it != widths.end()) return it->second;
+    if (cache.word_count >= kMaxWords) {
+      for (auto& [font_key, words] : cache.widths) words.clear();
+      cache.word_count = 0;
+    }
+    const float w = shaped_line(ctx, word, font, rtl, gui::Color::white()).width;
+    widths.emplace(word, w);
+    ++cache.word_count;
+    return w;
+  };
+  const float blank = width_of(" ");
   std::vector<std::string> rows;
   std::size_t start = 0;
   while (true) {
@@ -207,17 +270,22 @@ std::vector<std::string> paragraph_rows(gui::Context& ctx, std::string_view text
     }
     if (!word.empty()) words.push_back(std::move(word));
     std::string current;
+    float current_width = 0;
     for (std::size_t w = 0; w < words.size(); ++w) {
+      const float ww = width_of(words[w]);
       if (w == 0) {
         current = words[w];
+        current_width = ww;
         continue;
       }
-      std::string candidate = current + " " + words[w];
-      if (shaped_line(ctx, candidate, font, rtl, gui::Color::white()).width > width) {
+      if (current_width + blank + ww > width) {
         rows.push_back(std::move(current));
         current = words[w];
+        current_width = ww;
       } else {
-        current = std::move(candidate);
+        current += ' ';
+        current += words[w];
+        current_width += blank + ww;
       }
     }
     rows.push_back(std::move(current));
@@ -230,21 +298,40 @@ std::vector<std::string> paragraph_rows(gui::Context& ctx, std::string_view text
 void paint_paragraph_impl(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl,
                           bool mark_missing, gui::Color color) {
   const float avail = std::max(gui::available_width(ctx), 1.0f);
-  const std::vector<std::string> rows = paragraph_rows(ctx, text, font, rtl, avail);
-  std::vector<ShapedLine> lines;
-  float row_h = kMinRowHeight;
-  for (const auto& r : rows) {
-    lines.push_back(mark_missing ? shaped_line_marking_missing(ctx, r, font, rtl, color)
-                                 : shaped_line(ctx, r, font, rtl, color));
-    const ShapedLine& l = lines.back();
-    row_h = std::max(row_h, std::ceil(std::max(l.above, 0.0f) + std::max(l.below, 0.0f) + 2 * kInkMargin));
+  ParagraphCache& cache = paragraph_cache(ctx);
+  RowFont row_font{font.family, bits(font.size), rtl, mark_missing, color.to_u32(), ctx.fonts_generation()};
+  auto key = std::make_tuple(row_font, bits(avail), std::string(text));
+  auto found = cache.paragraphs.find(key);
+  if (found == cache.paragraphs.end()) {
+    const std::uint64_t frame = ctx.frame_number();
+    std::erase_if(cache.paragraphs, [&](const auto& p) { return p.second.frame + 1 < frame; });
+    if (cache.paragraphs.size() >= kMaxParagraphs) cache.paragraphs.clear();
+    ShapedParagraph shaped;
+    for (auto& r : paragraph_rows(ctx, text, font, rtl, avail)) {
+      auto row_key = std::make_pair(row_font, std::move(r));
+      auto row = cache.rows.find(row_key);
+      if (row == cache.rows.end()) {
+        if (cache.rows.size() >= kMaxRows) cache.rows.clear();
+        ShapedLine line = mark_missing ? shaped_line_marking_missing(ctx, row_key.second, font, rtl, color)
+                                       : shaped_line(ctx, row_key.second, font, rtl, color);
+        row = cache.rows.emplace(std::move(row_key), std::move(line)).first;
+      }
+      const ShapedLine& l = row->second;
+      shaped.row_height =
+          std::max(shaped.row_height, std::ceil(std::max(l.above, 0.0f) + std::max(l.below, 0.0f) + 2 * kInkMargin));
+      shaped.lines.push_back(l);
+    }
+    found = cache.paragraphs.emplace(std::move(key), std::move(shaped)).first;
   }
-  const gui::Response area = gui::allocate(ctx, {avail, row_h * static_cast<float>(lines.size())});
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  ShapedParagraph& p = found->second;
+  p.frame = ctx.frame_number();
+  const float row_h = p.row_height;
+  const gui::Response area = gui::allocate(ctx, {avail, row_h * static_cast<float>(p.lines.size())});
+  for (std::size_t i = 0; i < p.lines.size(); ++i) {
     const gui::Rect r = gui::Rect::from_min_size({area.rect.min.x, area.rect.min.y + row_h * static_cast<float>(i)},
                                                  {avail, row_h});
     if (!ImGui::IsRectVisible(r.min, r.max)) continue;
-    const ShapedLine& l = lines[i];
+    const ShapedLine& l = p.lines[i];
     paint_shaped(ctx, r, l, rtl, color, std::max(l.above, 0.0f) + kInkMargin, std::max(l.below, 0.0f) + kInkMargin);
   }
 }

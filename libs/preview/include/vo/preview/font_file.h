@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,16 @@ struct RereadError {
 // byte past the limit that tells a file that grew after its size was read. Never blocks on a
 // pipe put in the file's place.
 std::expected<std::vector<std::uint8_t>, RereadError> read_font_file(const std::filesystem::path& path);
+
+// A file's size and modification time, links followed as the read follows them: what tells
+// that a file that could not be shown may have changed since.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// None when the file cannot be looked at (gone, a disk not mounted).
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
 
 struct RereadFace {
   std::vector<std::uint8_t> bytes;

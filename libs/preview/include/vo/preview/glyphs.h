@@ -148,6 +148,9 @@ struct GlyphGrid {
   int height = 0;  // rows * 64
   std::vector<std::uint8_t> image;  // RGBA, premultiplied
   std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;  // (code point, glyph) in cell order
+  // Cells (indices into `cells`, ascending) whose glyph has an outline that draws nothing:
+  // left blank, for the viewer to mark as empty glyphs.
+  std::vector<std::size_t> empty_cells;
   std::size_t bytes() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4; }
 };
 
@@ -158,10 +161,14 @@ using CodeGlyphs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 std::optional<CodeGlyphs> mapped_characters_limit(std::span<const std::uint8_t> bytes, std::uint32_t index,
                                                   std::uint32_t glyph_count, std::size_t limit);
 
+// The page of `cells` in `columns` x `rows` cells; none when the page size does not hold them
+// or the face cannot be opened. A glyph whose outline draws nothing is an empty cell of the
+// page (GlyphGrid::empty_cells), never the page's refusal.
 std::optional<GlyphGrid> render_page(std::span<const std::uint8_t> bytes, std::uint32_t index,
                                      const CodeGlyphs& cells, int columns, int rows);
 
-// The loader's page: the first 16 drawable mapped characters in 8 columns x 2 rows.
+// The loader's page: the first 16 drawable mapped characters in 8 columns x 2 rows; none when
+// not one of them draws anything.
 std::optional<GlyphGrid> render(std::span<const std::uint8_t> bytes, std::uint32_t index,
                                 std::uint32_t glyph_count);
 

@@ -3,6 +3,7 @@
 // it is still the indexed file, parses it again and hands back the font for the toolkit, a
 // glyph page, or a failure text. The interface thread keeps the results under a budget of
 // entries and bytes and installs each loaded face as a family of its own (no fallback fonts).
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "vo/base/channel.h"
 #include "vo/fontindex/limits.h"
@@ -45,10 +47,17 @@ bool has_main_language(const FaceRecord& face);
 // Shown as a glyph page instead of as text.
 bool wants_glyph_page(const FaceRecord& face);
 
+// A failed face's file is looked at again at most this often while the face is shown; a
+// changed stamp ends its failure.
+inline constexpr std::chrono::milliseconds kFailureRecheck{1000};
+
 struct Request {
   std::filesystem::path path;
   FaceId id;
   bool glyph_page = false;
+  // A failed face: read again only when the file's stamp differs from the one it failed with.
+  bool recheck = false;
+  std::optional<FileStamp> failed_stamp;
 };
 
 struct PreviewFont {
@@ -57,11 +66,14 @@ struct PreviewFont {
 struct PreviewFailure {
   std::string text;
 };
-using PreviewData = std::variant<PreviewFont, GlyphGrid, PreviewFailure>;
+// A recheck found the failed face's file as it was.
+struct StillFailed {};
+using PreviewData = std::variant<PreviewFont, GlyphGrid, PreviewFailure, StillFailed>;
 
 struct Loaded {
   FaceId id;
   PreviewData data;
+  std::optional<FileStamp> stamp;  // the file's, taken before it was read
 };
 
 // Re-reads and re-validates one face (the worker's whole job for one request).
@@ -97,15 +109,19 @@ class PreviewFonts {
   const std::map<FaceId, GridTexture>& textures() const { return textures_; }
   bool failed(const FaceId& id) const;
   std::optional<std::string> failure_reason(const FaceId& id) const;
+  // Every face that failed to load may be asked for again (a rescan).
+  void forget_failures() { failed_.clear(); }
 
   std::uint64_t generation() const { return generation_; }
-  std::uint64_t failures() const { return failures_; }
+  // Faces that failed to load and are failed still (one more when the worker could not start).
+  std::uint64_t failures() const { return failed_.size() + (no_worker_ ? 1 : 0); }
   bool dirty() const { return dirty_; }
   const std::set<FaceId>& pending() const { return pending_; }
   // Faces whose font is in the installed set.
   std::size_t loaded_count() const { return registered_.size(); }
   std::size_t base_entries() const { return base_.font_data.size(); }
-  // Font bytes plus texture pixels kept now.
+  // Font bytes plus texture pixels kept now; the faces of one collection file share one copy
+  // of its bytes, counted once.
   std::uint64_t kept_bytes() const;
   std::size_t kept_entries() const { return loaded_.size() + textures_.size(); }
   bool is_loaded(const FaceId& id) const { return loaded_.count(id) != 0; }
@@ -121,7 +137,8 @@ class PreviewFonts {
   void evict(const FaceId& id, gui::Context& ctx);
   void budget_pass(gui::Context& ctx);
   void trim_inactive(gui::Context& ctx);
-  std::uint64_t entry_bytes(const FaceId& id) const;
+  // Font bytes and texture pixels the faces `ids` hold beyond what the faces `besides` hold.
+  std::uint64_t bytes_of(const std::vector<FaceId>& ids, const std::vector<FaceId>& besides) const;
 
   base::Sender<Request> requests_;
   base::Receiver<Loaded> results_;
@@ -131,13 +148,19 @@ class PreviewFonts {
   std::map<FaceId, gui::FontData> loaded_;
   std::map<FaceId, GridTexture> textures_;
   std::set<FaceId> pending_;
-  std::map<FaceId, std::string> failed_;
+  struct Failure {
+    std::string text;
+    std::optional<FileStamp> stamp;
+    std::chrono::steady_clock::time_point next_check;
+    bool checking = false;  // a recheck is in flight
+  };
+  std::map<FaceId, Failure> failed_;
   std::set<FaceId> registered_;
   std::set<FaceId> active_;
   std::set<FaceId> wanted_;
   std::set<FaceId> refused_;
   std::uint64_t generation_ = 0;
-  std::uint64_t failures_ = 0;
+  bool no_worker_ = false;
   std::uint64_t requests_sent_ = 0;
   bool dirty_ = false;
 };

@@ -58,11 +58,13 @@ ShapedLine shaped_line_marking_missing(gui::Context& ctx, std::string_view text,
 void paint_shaped(gui::Context& ctx, const gui::Rect& rect, const ShapedLine& line, bool rtl, gui::Color color,
                   float top_margin, float bottom_margin);
 // The rows a paragraph wraps into at `width`: lines split at line feeds, words joined by one
-// blank, greedily while the shaped candidate fits; a word wider than `width` keeps a row.
+// blank, greedily while the candidate fits, measured as its shaped words and blanks (each word
+// shaped once per font, size and direction); a word wider than `width` keeps a row.
 std::vector<std::string> paragraph_rows(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl,
                                         float width);
 // Wraps to the available width of the current ImGui window, reserves the rows and paints
-// the visible ones.
+// the visible ones. The shaped rows are kept until the text, font, size, width, colour or the
+// context's font set changes: painting the same paragraph again shapes nothing.
 void paint_paragraph_impl(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl,
                           bool mark_missing, gui::Color color);
 float measured_height(gui::Context& ctx, std::string_view text, const gui::FontId& font, bool rtl);
