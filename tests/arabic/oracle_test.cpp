@@ -204,10 +204,19 @@ TEST_P(Oracle, StatesAgreeWithHbShape) {
     texts.push_back(t);
     spans.push_back({first, last});
   }
+  // The same text with beh in the last letter's place and nothing after it.
+  std::vector<std::u32string> before_beh;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::u32string t = texts[i].substr(0, spans[i].second + 1);
+    t.back() = 0x0628;
+    before_beh.push_back(t);
+  }
   const auto with = hb_shape(font, work.path(), texts, "");
   const auto without = hb_shape(font, work.path(), texts, "", "-rlig");
+  const auto beh = hb_shape(font, work.path(), before_beh, "");
   ASSERT_EQ(with.size(), texts.size());
   ASSERT_EQ(without.size(), texts.size());
+  ASSERT_EQ(beh.size(), texts.size());
   for (std::size_t i = 0; i < ligatures.size(); ++i) {
     const auto joined = [&](const Line& line) {
       for (const OGlyph& g : line)
@@ -216,6 +225,9 @@ TEST_P(Oracle, StatesAgreeWithHbShape) {
     };
     EXPECT_EQ(ligatures[i]->ligates, joined(with[i])) << vo::base::to_utf8(texts[i]);
     EXPECT_EQ(ligatures[i]->by_rlig, joined(with[i]) && !joined(without[i])) << vo::base::to_utf8(texts[i]);
+    const std::uint32_t first = at(with[i], spans[i].first)->id;
+    EXPECT_EQ(ligatures[i]->contextual, !joined(with[i]) && first != 0 && at(beh[i], spans[i].first)->id != first)
+        << vo::base::to_utf8(texts[i]);
     ++checked;
   }
   EXPECT_GT(checked, 0u);

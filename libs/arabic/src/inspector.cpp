@@ -274,7 +274,7 @@ Ligature ligature(Shaper& s, std::u32string text, std::uint32_t first, std::uint
     ++first;
     ++last;
   }
-  Ligature l{std::move(text), context, false, false, 0};
+  Ligature l{std::move(text), context};
   const auto joined = [&](const std::vector<Glyph>& glyphs) {
     const bool notdef = std::ranges::any_of(glyphs, [](const Glyph& g) { return g.id == 0; });
     return !notdef && cluster_of(glyphs, first) == cluster_of(glyphs, last);
@@ -285,6 +285,14 @@ Ligature ligature(Shaper& s, std::u32string text, std::uint32_t first, std::uint
   if (l.ligates) {
     const hb_feature_t no_rlig{HB_TAG('r', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
     l.by_rlig = !joined(s.shape(shaped, HB_LANGUAGE_INVALID, std::span(&no_rlig, 1)));
+  } else if (l.glyph != 0) {
+    // Some faces draw the pair with forms of its own instead of one glyph: the first letter
+    // then differs from what it is before beh.
+    std::u32string other = shaped;
+    other[last] = kBeh;
+    other.resize(last + 1);
+    const Glyph* g = glyph_of(s.shape(other, HB_LANGUAGE_INVALID), first);
+    l.contextual = g && g->id != l.glyph;
   }
   return l;
 }
@@ -391,7 +399,12 @@ std::expected<FaceTable, Error> build_table(std::span<const std::uint8_t> bytes,
   t.units_per_em = hb_face_get_upem(face);
   t.mark_positioning = hb_ot_layout_has_positioning(face);
   t.tatweel.present = s.nominal(kTatweel) != 0;
-  t.tatweel.advance = t.tatweel.present ? s.advance(s.nominal(kTatweel)) : 0;
+  if (t.tatweel.present) {
+    // Its advance between two joined letters, where justification puts it.
+    const auto glyphs = s.shape(std::u32string{kBeh, kTatweel, kBeh}, HB_LANGUAGE_INVALID);
+    const Glyph* g = glyph_of(glyphs, 1);
+    t.tatweel.advance = g && g->cluster == 1 ? g->x_advance : s.advance(s.nominal(kTatweel));
+  }
   t.tatweel.jalt = has_feature(face, HB_OT_TAG_GSUB, HB_TAG('j', 'a', 'l', 't'));
   t.tatweel.curs = has_feature(face, HB_OT_TAG_GPOS, HB_TAG('c', 'u', 'r', 's'));
   t.joins_with_tatweel = t.tatweel.present;

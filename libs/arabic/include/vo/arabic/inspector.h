@@ -131,6 +131,7 @@ struct Ligature {
   Form context = Form::Isolated;  // Isolated: alone; Final: after a joining letter
   bool ligates = false;           // shaped into one cluster
   bool by_rlig = false;           // and not without rlig
+  bool contextual = false;        // not one glyph, but the first letter takes a form for the pair
   std::uint32_t glyph = 0;        // the first glyph of the result
   bool operator==(const Ligature&) const = default;
 };
@@ -143,7 +144,7 @@ struct MarkOrder {
 
 struct Tatweel {
   bool present = false;      // mapped to a glyph
-  std::int32_t advance = 0;  // font units
+  std::int32_t advance = 0;  // font units, between two joined letters
   bool jalt = false;         // justification alternates (GSUB)
   bool curs = false;         // cursive attachment (GPOS): stretched joins stay joined
   bool operator==(const Tatweel&) const = default;
