@@ -291,7 +291,8 @@ Ligature ligature(Shaper& s, std::u32string text, std::uint32_t first, std::uint
     std::u32string other = shaped;
     other[last] = kBeh;
     other.resize(last + 1);
-    const Glyph* g = glyph_of(s.shape(other, HB_LANGUAGE_INVALID), first);
+    const auto before_beh = s.shape(other, HB_LANGUAGE_INVALID);
+    const Glyph* g = glyph_of(before_beh, first);
     l.contextual = g && g->id != l.glyph;
   }
   return l;
