@@ -1,9 +1,12 @@
 #include "cli.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 
+#include "commands/arabic_report.h"
 #include "commands/audit.h"
 #include "commands/index_fonts.h"
 #include "commands/manage_cmd.h"
@@ -19,6 +22,13 @@ namespace vofont {
 
 std::string version_banner() {
   return std::string(kAppName) + " " + std::string(kVersion) + " " + std::string(kChannel);
+}
+
+std::optional<std::uint32_t> parse_face_index(std::string_view text) {
+  std::uint32_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return n;
 }
 
 int find_flag(const std::vector<std::string>& args, std::string_view flag) {
@@ -54,6 +64,37 @@ int run_main(const std::vector<std::string>& args) {
       query = args[static_cast<std::size_t>(q) + 1];
     }
     return run_scan_command(std::cout, query);
+  }
+  if (find_flag(args, "--arabic-report") >= 0) {
+    const auto value = [&](std::string_view flag) -> std::optional<std::string> {
+      const int k = find_flag(args, flag);
+      if (k < 0 || static_cast<std::size_t>(k) + 1 >= args.size()) return std::nullopt;
+      return args[static_cast<std::size_t>(k) + 1];
+    };
+    const auto file = value("--arabic-report");
+    if (!file || file->starts_with("--")) {
+      std::cerr << "Cannot report Arabic script: no font file given\n";
+      return 2;
+    }
+    std::uint32_t face = 0;
+    if (find_flag(args, "--face") >= 0) {
+      const auto n = value("--face");
+      const auto parsed = n ? parse_face_index(*n) : std::nullopt;
+      if (!parsed) {
+        std::cerr << "Cannot report Arabic script: --face needs a face number\n";
+        return 2;
+      }
+      face = *parsed;
+    }
+    std::optional<std::string> language;
+    if (find_flag(args, "--language") >= 0) {
+      language = value("--language");
+      if (!language) {
+        std::cerr << "Cannot report Arabic script: --language needs a language code\n";
+        return 2;
+      }
+    }
+    return run_arabic_report(*file, face, language, std::cout, std::cerr);
   }
   if (int i = find_flag(args, "--index-fonts"); i >= 0) {
     vo::base::use_batch_heaps();

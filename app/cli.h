@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,9 @@ std::string usage_text();
 // Index of the first argument equal to `flag` (whole bytes), or -1. Index 0 (the
 // program path) is never a flag.
 int find_flag(const std::vector<std::string>& args, std::string_view flag);
+
+// A face number as typed after --face: decimal digits only.
+std::optional<std::uint32_t> parse_face_index(std::string_view text);
 
 // The process entry: picks the run mode from the arguments and returns the exit status.
 int run_main(const std::vector<std::string>& args);

@@ -13,10 +13,23 @@ constexpr std::array kFlags = {
             "(sub-folders are not audited) is shown as the window would show it: each catalogue "
             "language's sample at 12, 16, 24, 32, 36, 48 and 72 points, then its glyph pages, in a "
             "windowless toolkit context, with no worker thread and no user data. Prints one JSON report: "
-            "counters over the folder and the first 64 issues. Looked for before --version; when the flag "
+            "counters over the folder and the first 64 issues, then, for each face that maps Arabic-script "
+            "letters, the summary --arabic-report gives per language. Looked for before --version; when the flag "
             "is the last argument, DIR is C:/Windows/Fonts.",
             "0 when clean (some face, no unsafe face, no .notdef or borrowed glyph); 1 otherwise; 2 when DIR "
             "cannot be listed or the report cannot be written as JSON"},
+    FlagDoc{"--arabic-report FILE [--face N] [--language CODE]",
+            "print, as JSON, how a face shapes each letter, mark, ligature and digit of Arabic script",
+            "Shapes face N (default 0) of FILE with HarfBuzz in contexts that force each joining form, "
+            "for the letters of every Arabic-script catalogue language (or only CODE, e.g. fa or ur), and "
+            "prints one JSON table: each letter's joining type and, per form, its state (present: a glyph "
+            "of its own; reused: the isolated glyph in a joining position; missing: .notdef) and glyph id; "
+            "each mark on its bases (attached when mark positioning moves it, else not_positioned); "
+            "lam-alef and the Allah ligature; whether shadda with a haraka shapes alike in both typing "
+            "orders; tatweel and justification features; the Arabic-Indic and Extended Arabic-Indic digits "
+            "under the language system; and a summary per language.",
+            "0; 2 when FILE cannot be read or parsed, has no face N, or CODE is not an Arabic-script "
+            "catalogue language"},
     FlagDoc{"--version", "print the version banner and exit", "Prints the version banner and exits.", "0"},
     FlagDoc{"--help", "print this text and exit", "Prints the usage text and exits.", "0"},
     FlagDoc{"--scan", "run the font scan as the window would and print a JSON summary",

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "vo/base/utf8.h"
 #include "vo/fontindex/index.h"
 #include "vo/fontindex/parser.h"
 #include "vo/gui/context.h"
@@ -92,6 +93,19 @@ void glyph_pass(std::span<const std::uint8_t> bytes, AuditReport& r, FaceMarks& 
   }
 }
 
+// The Arabic script table of a face that writes any Arabic-script letter, kept as summaries.
+void arabic_pass(std::span<const std::uint8_t> bytes, AuditReport& r, const FaceRef& face) {
+  if (!vo::arabic::covers_arabic(bytes, face.index)) return;
+  ArabicFace out{vo::base::sanitize_utf8(face.path.native()), face.index, {}, std::nullopt};
+  auto table = vo::arabic::build_table(bytes, face.index);
+  if (!table) {
+    out.error = table.error().message();
+  } else {
+    for (const vo::arabic::LanguageTable& lang : table->languages) out.languages.emplace_back(lang.code, lang.summary);
+  }
+  r.arabic_faces.push_back(std::move(out));
+}
+
 void audit_face(AuditReport& r, const std::shared_ptr<const Bytes>& bytes, const fi::FaceRecord& record) {
   ++r.faces;
   FaceMarks marks;
@@ -104,6 +118,7 @@ void audit_face(AuditReport& r, const std::shared_ptr<const Bytes>& bytes, const
     ++r.symbol_legacy_faces;
   }
   glyph_pass(*bytes, r, marks, face, record.glyph_count, unicode);
+  if (unicode) arabic_pass(*bytes, r, face);
   if (marks.unavailable) ++r.unavailable_faces;
   if (marks.unsafe) ++r.unsafe_preview_faces;
 }

@@ -12,8 +12,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "vo/arabic/inspector.h"
 #include "vo/preview/glyphs.h"
 #include "vo/preview/shaped_text.h"
 
@@ -36,6 +38,14 @@ struct AuditIssue {
   std::optional<std::uint32_t> face_index;  // absent for issues about a whole file
   std::string reason;
   bool operator==(const AuditIssue&) const = default;
+};
+
+// A face that maps Arabic-script letters: its table's summary per language.
+struct ArabicFace {
+  std::string path;  // display form, as issues
+  std::uint32_t face_index = 0;
+  std::vector<std::pair<std::string, vo::arabic::Summary>> languages;  // catalogue code, summary
+  std::optional<std::string> error;  // the table could not be built
 };
 
 struct AuditReport {
@@ -65,6 +75,7 @@ struct AuditReport {
   std::uint64_t unsafe_preview_faces = 0;
   std::uint64_t elapsed_ms = 0;
   std::vector<AuditIssue> issues;
+  std::vector<ArabicFace> arabic_faces;
 };
 
 // Appends an issue unless kIssueLimit are held already (then it is dropped silently).

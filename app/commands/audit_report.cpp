@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/arabic_report.h"
 #include "commands/audit.h"
 #include "vo/base/json.h"
 #include "vo/base/utf8.h"
@@ -63,6 +64,18 @@ std::expected<std::string, std::string> to_pretty_json(const AuditReport& r) {
     issues.push_back(std::move(o));
   }
   j["issues"] = std::move(issues);
+  Json arabic = Json::array();
+  for (const ArabicFace& f : r.arabic_faces) {
+    Json o;
+    o["path"] = f.path;
+    o["face_index"] = f.face_index;
+    if (f.error) o["error"] = *f.error;
+    Json languages = Json::object();
+    for (const auto& [code, summary] : f.languages) languages[code] = arabic_summary_json(code, summary);
+    o["languages"] = std::move(languages);
+    arabic.push_back(std::move(o));
+  }
+  j["arabic_faces"] = std::move(arabic);
   try {
     return j.dump(2);  // strict: a root that is not UTF-8 is an error, not a guess
   } catch (const Json::exception& e) {

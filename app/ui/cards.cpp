@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "ui/app.h"
+#include "ui/arabic_view.h"
 #include "ui/samples.h"
 #include "ui/kit.h"
 #include "vo/gui/bidi.h"
@@ -186,13 +187,30 @@ void plan_chips(Lang lang, Context& ctx, CardPlan& plan, float& y, const std::ve
   y += line_height;
 }
 
+void arabic_chips(const FontApp& app, Context& ctx, std::size_t family, std::vector<ChipSpec>& chips) {
+  const FaceRecord& rep = app.library.faces[app.library.families[family].representative];
+  if (!app.previews || !writes_arabic_script(rep)) return;
+  // Shaped in the face's own font, so only once the card's samples have loaded it.
+  const auto font = app.previews->family(rep.id);
+  if (!font) return;
+  for (const LanguageEntry* l : arabic_view_languages(app.profile)) {
+    const LanguageSupport* s = support_of(rep, l->code);
+    if (s == nullptr || s->grade == vo::fontindex::Grade::None) continue;
+    if (const auto summary = arabic_language_summary(ctx, rep, *font, l->code))
+      if (const auto chip = arabic_missing_chip(app.lang, *l, *summary))
+        chips.push_back({*chip, arabic_summary_line(app.lang, *l, *summary), palette::kAmber});
+  }
+}
+
 CardPlan plan_card(const FontApp& app, Context& ctx, std::size_t family, float card_width) {
   const Lang lang = app.lang;
   const float w = std::max(card_width - 26.0f, 20.0f);
   CardPlan plan;
   plan.title = Rect{{kCardPadding, 12.0f}, {kCardPadding + w, 36.0f}};
   float y = 41.0f;
-  plan_chips(lang, ctx, plan, y, family_chips(app, family), w);
+  std::vector<ChipSpec> chips = family_chips(app, family);
+  arabic_chips(app, ctx, family, chips);
+  plan_chips(lang, ctx, plan, y, chips, w);
 
   const Family& fam = app.library.families[family];
   if (!has_text_language(fam, app.library.faces)) {

@@ -70,6 +70,10 @@ CardPlan plan_card(const FontApp& app, vo::gui::Context& ctx, std::size_t family
 void plan_chips(Lang lang, vo::gui::Context& ctx, CardPlan& plan, float& y, const std::vector<ChipSpec>& chips,
                 float w);
 
+// After them, for each Arabic-script language the representative face supports and lacks a
+// form, a mark or its digits in, by shaping: "Urdu: 3 forms missing" (once its font is loaded).
+void arabic_chips(const FontApp& app, vo::gui::Context& ctx, std::size_t family, std::vector<ChipSpec>& chips);
+
 // The chips above the samples (style count, copies, international, no text language,
 // shaping), in that order.
 std::vector<ChipSpec> family_chips(const FontApp& app, std::size_t family);

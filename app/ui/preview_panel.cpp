@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "ui/arabic_view.h"
 #include "ui/details.h"
 #include "ui/glyph_map.h"
 #include "ui/kit.h"
@@ -186,7 +187,8 @@ void waterfall_view(Context& ctx, const FaceRecord& face, const vo::langs::Profi
 
 // ---- details view -------------------------------------------------------------------------------
 
-void details_view(Context& ctx, const FaceRecord& face, const Family& fam, Lang lang) {
+void details_view(Context& ctx, const FaceRecord& face, const Family& fam, Lang lang,
+                  const std::vector<std::string>& arabic_summaries) {
   const std::string id = scroll_id("preview-details", face);
   if (const vo::gui::ScopedChild child(id.c_str()); child) {
     const vo::gui::ScopedColumnRtl column(ctx, rtl(lang));
@@ -197,6 +199,11 @@ void details_view(Context& ctx, const FaceRecord& face, const Family& fam, Lang 
     };
     for (const auto& f : details::facts(face, lang)) row(tr(f.label, lang), f.value);
     for (const auto& f : details::technical(face, lang)) row(f.label, f.value);
+    if (!arabic_summaries.empty()) {
+      vo::gui::label(ctx, tr(Text::ArabicScriptTab, lang), rtl(lang), ui(11), Tone::Weak, side(lang));
+      for (const auto& line : arabic_summaries) vo::gui::label(ctx, line, rtl(lang), ui(13), Tone::Normal, side(lang));
+      space(8);
+    }
     ImGui::Separator();
     vo::gui::label(ctx, pick(lang, "مسارات ملفات العائلة", "Family file paths"), rtl(lang), ui(12), Tone::Strong,
                    side(lang));
@@ -212,6 +219,7 @@ std::string_view tab_caption(std::uint8_t tab, Lang lang) {
     case kTabLanguages: return tr(Text::LanguagesMenu, lang);
     case kTabWaterfall: return pick(lang, "تدرّج الأحجام", "Waterfall");
     case kTabGlyphs: return tr(Text::FactGlyphs, lang);
+    case kTabArabic: return tr(Text::ArabicScriptTab, lang);
     default: return pick(lang, "التفاصيل", "Details");
   }
 }
@@ -313,6 +321,7 @@ bool show_preview(Preview& p, Context& ctx, std::span<const Family> families, st
   if (p.tab != kTabGlyphs && p.glyph_map) p.glyph_map->hide();
 
   switch (p.tab) {
+    case kTabArabic:
     case kTabLanguages:
     case kTabWaterfall: {
       if (!main_language(shown)) {
@@ -330,7 +339,9 @@ bool show_preview(Preview& p, Context& ctx, std::span<const Family> families, st
           vo::gui::label(ctx, *reason, false, ui(12), Tone::Weak, side(lang));
         break;
       }
-      if (p.tab == kTabWaterfall)
+      if (p.tab == kTabArabic)
+        arabic_view(ctx, shown, *family, lang, profile);
+      else if (p.tab == kTabWaterfall)
         waterfall_view(ctx, shown, profile, lang, *family);
       else
         languages_view(p, ctx, shown, profile, lang, *family);
@@ -344,9 +355,24 @@ bool show_preview(Preview& p, Context& ctx, std::span<const Family> families, st
       p.glyph_map->show(shown, lang, script, p.size);
       break;
     }
-    default:
-      details_view(ctx, shown, fam, lang);
+    default: {
+      // The Arabic script summary joins the facts once the face's font is loaded.
+      std::vector<std::string> arabic;
+      if (writes_arabic_script(shown)) {
+        fonts.request(shown);
+        if (const auto family = fonts.family(shown.id)) {
+          const ArabicTable& t = arabic_table(ctx, shown, *family);
+          if (t.table)
+            for (const LanguageEntry* l : arabic_view_languages(profile))
+              for (const auto& lt : t.table->languages)
+                if (lt.code == l->code) arabic.push_back(arabic_summary_line(lang, *l, lt.summary));
+        } else {
+          p.waiting = !fonts.failed(shown.id);
+        }
+      }
+      details_view(ctx, shown, fam, lang, arabic);
       break;
+    }
   }
   if (p.face != face_before || p.tab != tab_before || !keep_open) ctx.request_repaint();
   return keep_open;

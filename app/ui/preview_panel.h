@@ -28,6 +28,7 @@ inline constexpr std::uint8_t kTabLanguages = 0;
 inline constexpr std::uint8_t kTabWaterfall = 1;
 inline constexpr std::uint8_t kTabGlyphs = 2;
 inline constexpr std::uint8_t kTabDetails = 3;
+inline constexpr std::uint8_t kTabArabic = 4;
 
 inline constexpr float kPreviewMinSize = 8.0f;
 inline constexpr float kPreviewMaxSize = 144.0f;
@@ -49,7 +50,8 @@ struct Preview {
   static Preview open(std::size_t family, std::size_t face, const FaceRecord& record);
 };
 
-// Tabs for the face, in order: all four for Unicode faces, glyphs and details otherwise.
+// Tabs for the face, in order: languages, waterfall, glyphs, Arabic script (faces that support an
+// Arabic-script language) and details for Unicode faces; glyphs and details otherwise.
 std::vector<std::uint8_t> offered_tabs(const FaceRecord& face);
 // `tab` when offered, else the glyphs tab.
 std::uint8_t shown_tab(std::uint8_t tab, const FaceRecord& face);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "ui/arabic_view.h"
 #include "ui/preview_panel.h"
 #include "vo/base/path.h"
 #include "vo/base/unicode.h"
@@ -31,6 +32,7 @@ Preview Preview::open(std::size_t family, std::size_t face, const FaceRecord& re
 }
 
 std::vector<std::uint8_t> offered_tabs(const FaceRecord& face) {
+  if (writes_arabic_script(face)) return {kTabLanguages, kTabWaterfall, kTabGlyphs, kTabArabic, kTabDetails};
   if (face.cmap_kind.is_unicode()) return {kTabLanguages, kTabWaterfall, kTabGlyphs, kTabDetails};
   return {kTabGlyphs, kTabDetails};
 }

@@ -304,9 +304,156 @@ constexpr Pair kTexts[] = {
     // 95 RescanFonts
     {"إعادة فحص الخطوط",
      "Rescan fonts"},
+    // 96 ArabicScriptTab
+    {"الحرف العربي",
+     "Arabic script"},
+    // 97 ArabicLetterColumn
+    {"الحرف",
+     "Letter"},
+    // 98 FormIsolated
+    {"الشكل المنفصل (isol)",
+     "Isolated (isol)"},
+    // 99 FormFinal
+    {"شكل النهاية (fina)",
+     "Final (fina)"},
+    // 100 FormMedial
+    {"شكل الوسط (medi)",
+     "Medial (medi)"},
+    // 101 FormInitial
+    {"شكل البداية (init)",
+     "Initial (init)"},
+    // 102 FormPresent
+    {"موجود",
+     "Present"},
+    // 103 FormReused
+    {"مكرّر من المنفصل",
+     "Isolated reused"},
+    // 104 FormMissing
+    {"غير موجود",
+     "Missing"},
+    // 105 JoiningFormsHeading
+    {"أشكال الحرف حسب موضعه",
+     "Joining forms"},
+    // 106 MarksHeading
+    {"الحركات",
+     "Marks"},
+    // 107 MarkPositioned
+    {"في موضعها",
+     "Positioned"},
+    // 108 MarkNotPositioned
+    {"غير مضبوطة الموضع",
+     "Not positioned"},
+    // 109 MarkMissing
+    {"غير موجودة",
+     "Missing"},
+    // 110 LigaturesHeading
+    {"الوصلات",
+     "Ligatures"},
+    // 111 LamAlefLigature
+    {"لام ألف (لا)",
+     "Lam-alef"},
+    // 112 AllahLigature
+    {"لفظ الجلالة (ﷲ)",
+     "Allah ligature (U+FDF2)"},
+    // 113 LigatureByRlig
+    {"وصلة إلزامية (rlig)",
+     "Ligature (rlig)"},
+    // 114 LigatureOtherFeature
+    {"وصلة بميزة غير rlig",
+     "Ligature, not through rlig"},
+    // 115 LigaturePairForms
+    {"أشكال خاصة بالزوج",
+     "Forms of its own for the pair"},
+    // 116 LigatureNotFormed
+    {"لا تتكوّن",
+     "Not formed"},
+    // 117 ShaddaOrders
+    {"الشدّة مع الحركة بترتيبَي الكتابة",
+     "Shadda with a haraka, typed in either order"},
+    // 118 OrdersAlike
+    {"النتيجة نفسها",
+     "Same result"},
+    // 119 OrdersDiffer
+    {"نتيجتان مختلفتان",
+     "Different results"},
+    // 120 TatweelHeading
+    {"التطويل (الكشيدة) والضبط",
+     "Tatweel (kashida) and justification"},
+    // 121 TatweelStretches
+    {"التطويل موجود وله عرض، فيمكن ضبط الأسطر بمدّ الوصلات.",
+     "Tatweel is present and has a width, so lines can be justified by stretching joins."},
+    // 122 TatweelNoWidth
+    {"التطويل موجود بلا عرض، فلا يمدّ الوصلات.",
+     "Tatweel is present but has no width, so it cannot stretch joins."},
+    // 123 TatweelAbsent
+    {"لا تطويل في هذا الخط، فلا يمكن الضبط بالتطويل.",
+     "This font has no tatweel, so kashida justification is not possible."},
+    // 124 JaltPresent
+    {"بدائل الضبط (jalt): يقدّم الخط أشكالًا بديلة للأسطر المضبوطة.",
+     "Justification alternates (jalt): the font offers alternate forms for justified lines."},
+    // 125 JaltAbsent
+    {"لا توجد بدائل الضبط (jalt): تُضبط الأسطر بالتطويل أو بالمسافات وحدها.",
+     "No justification alternates (jalt): lines are justified with tatweel or spaces alone."},
+    // 126 CursPresent
+    {"الوصل المتتابع (curs): تبقى الحروف موصولة حين تُمدّ.",
+     "Cursive attachment (curs): letters stay joined when stretched."},
+    // 127 CursAbsent
+    {"لا يوجد الوصل المتتابع (curs): تعتمد الوصلات على رسم الحروف وحده.",
+     "No cursive attachment (curs): joins rely on the letters' drawings alone."},
+    // 128 DigitsHeading
+    {"الأرقام",
+     "Digits"},
+    // 129 ArabicIndicDigits
+    {"الأرقام المشرقية ٠١٢٣",
+     "Arabic-Indic digits (U+0660)"},
+    // 130 ExtendedDigits
+    {"الأرقام الفارسية والأردية ۰۱۲۳",
+     "Eastern Arabic-Indic digits (U+06F0)"},
+    // 131 LocalDigitForms
+    {"الأشكال الخاصة باللغة (locl)",
+     "Localized forms (locl)"},
+    // 132 CannotInspectArabic
+    {"تعذّر فحص الحرف العربي في هذا الخط",
+     "Cannot inspect Arabic script in this font"},
+    // 133 FormsForcedWithZwj
+    {"لا تطويل في هذا الخط: فُرضت الأشكال بمحرف الوصل الصفري (ZWJ).",
+     "This font has no tatweel: forms were forced with the zero width joiner (ZWJ)."},
+    // 134 SummaryAllForms
+    {"الحروف بكل أشكالها",
+     "letters in all their forms"},
+    // 135 SummaryOf
+    {"من",
+     "of"},
+    // 136 SummaryFormsReused
+    {"أشكال مكرّرة من المنفصل",
+     "reused"},
+    // 137 SummaryFormsMissing
+    {"أشكال غير موجودة",
+     "missing"},
+    // 138 SummaryMarksNotPositioned
+    {"حركات غير مضبوطة المواضع",
+     "not positioned"},
+    // 139 SummaryMarksMissing
+    {"حركات غير موجودة",
+     "missing"},
+    // 140 SummaryDigits
+    {"الأرقام",
+     "digits"},
+    // 141 YesWord
+    {"نعم",
+     "yes"},
+    // 142 NoWord
+    {"لا",
+     "no"},
+    // 143 LettersMissingForms
+    {"حروف تنقصها أشكال",
+     "Letters with missing forms"},
+    // 144 GlyphNumber
+    {"الشكل",
+     "glyph"},
 };
 static_assert(std::size(kTexts) == kTextCount);
-static_assert(static_cast<std::size_t>(Text::RescanFonts) + 1 == kTextCount);
+static_assert(static_cast<std::size_t>(Text::GlyphNumber) + 1 == kTextCount);
 
 // ---- counts -------------------------------------------------------------------------------------
 
@@ -324,6 +471,8 @@ constexpr NounForms kFamily = {"عائلة واحدة", "عائلتان", "عا�
                                "families"};
 constexpr NounForms kStyle = {"نمط واحد", "نمطان", "أنماط", "نمطًا", "نمط", "style", "styles"};
 constexpr NounForms kCopy = {"نسخة واحدة", "نسختان", "نُسَخ", "نسخة", "نسخة", "copy", "copies"};
+constexpr NounForms kForm = {"شكل واحد", "شكلان", "أشكال", "شكلًا", "شكل", "form", "forms"};
+constexpr NounForms kMark = {"حركة واحدة", "حركتان", "حركات", "حركةً", "حركة", "mark", "marks"};
 
 std::string numbered(std::uint64_t n, std::string_view word) {
   std::string out = std::to_string(n);
@@ -341,7 +490,11 @@ std::string_view get(Text key, Lang lang) {
 }
 
 std::string count(Lang lang, std::uint64_t n, Noun noun) {
-  const NounForms& f = noun == Noun::Family ? kFamily : noun == Noun::Copy ? kCopy : kStyle;
+  const NounForms& f = noun == Noun::Family  ? kFamily
+                       : noun == Noun::Style ? kStyle
+                       : noun == Noun::Copy  ? kCopy
+                       : noun == Noun::Form  ? kForm
+                                             : kMark;
   if (lang == Lang::English) return numbered(n, n == 1 ? f.en_one : f.en_many);
   if (n == 1) return std::string(f.one);
   if (n == 2) return std::string(f.two);

@@ -115,14 +115,63 @@ enum class Text : std::uint8_t {
   TrademarkNotice,
   Tagline,
   SplashHint,
-  RescanFonts
+  RescanFonts,
+  ArabicScriptTab,
+  ArabicLetterColumn,
+  FormIsolated,
+  FormFinal,
+  FormMedial,
+  FormInitial,
+  FormPresent,
+  FormReused,
+  FormMissing,
+  JoiningFormsHeading,
+  MarksHeading,
+  MarkPositioned,
+  MarkNotPositioned,
+  MarkMissing,
+  LigaturesHeading,
+  LamAlefLigature,
+  AllahLigature,
+  LigatureByRlig,
+  LigatureOtherFeature,
+  LigaturePairForms,
+  LigatureNotFormed,
+  ShaddaOrders,
+  OrdersAlike,
+  OrdersDiffer,
+  TatweelHeading,
+  TatweelStretches,
+  TatweelNoWidth,
+  TatweelAbsent,
+  JaltPresent,
+  JaltAbsent,
+  CursPresent,
+  CursAbsent,
+  DigitsHeading,
+  ArabicIndicDigits,
+  ExtendedDigits,
+  LocalDigitForms,
+  CannotInspectArabic,
+  FormsForcedWithZwj,
+  SummaryAllForms,
+  SummaryOf,
+  SummaryFormsReused,
+  SummaryFormsMissing,
+  SummaryMarksNotPositioned,
+  SummaryMarksMissing,
+  SummaryDigits,
+  YesWord,
+  NoWord,
+  LettersMissingForms,
+  GlyphNumber
 };
-inline constexpr std::size_t kTextCount = 96;
+inline constexpr std::size_t kTextCount = 145;
 
 // The fixed text of a key in a language: a static UTF-8 string, never empty.
 std::string_view get(Text key, Lang lang);
 
-enum class Noun : std::uint8_t { Family, Style, Copy };
+enum class Noun : std::uint8_t { Family, Style, Copy, Form, Mark };
 
 // "3 families", "11 نمطًا", "عائلتان": the number in ASCII digits, a space and the noun in
 // the form the number takes; Arabic one and two are the bare singular and dual.

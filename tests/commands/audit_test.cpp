@@ -15,6 +15,7 @@
 #include "../fontindex/sfnt_builder.h"
 #include "cli.h"
 #include "commands/audit.h"
+#include "vo/arabic/inspector.h"
 #include "vo/gui/context.h"
 #include "vo/langs/catalogue.h"
 #include "vo/preview/font_file.h"
@@ -137,7 +138,8 @@ const std::vector<std::string> kReportKeys = {
     "unicode_faces", "symbol_legacy_faces", "catalogue_attempts", "complete_samples",
     "partial_samples", "empty_samples", "refused_samples", "laid_out_lines", "galley_glyphs",
     "notdef_glyphs", "fallback_glyphs", "mapped_glyphs", "glyph_cells", "glyph_pages",
-    "empty_glyph_cells", "unavailable_faces", "unsafe_preview_faces", "elapsed_ms", "issues"};
+    "empty_glyph_cells", "unavailable_faces", "unsafe_preview_faces", "elapsed_ms", "issues",
+    "arabic_faces"};
 
 std::vector<std::string> keys(const Json& j) {
   std::vector<std::string> k;
@@ -176,11 +178,13 @@ TEST_F(Audit, EmptyFolderPrintsAZeroReportAndIsNotClean) {
   EXPECT_EQ(o.json["method"], kMethod);
   EXPECT_EQ(o.json["root"], dir.path().string());
   for (const auto& key : kReportKeys) {
-    if (key == "method" || key == "root" || key == "issues" || key == "elapsed_ms") continue;
+    if (key == "method" || key == "root" || key == "issues" || key == "elapsed_ms" || key == "arabic_faces")
+      continue;
     EXPECT_EQ(o.json[key], 0) << key;
   }
   EXPECT_TRUE(o.json["elapsed_ms"].is_number_unsigned());
   EXPECT_EQ(o.json["issues"], Json::array());
+  EXPECT_EQ(o.json["arabic_faces"], Json::array());
 }
 
 TEST_F(Audit, FolderThatCannotBeListedFailsWithoutAReport) {
@@ -622,6 +626,19 @@ TEST_F(Audit, RealArabicAndSymbolFontsAreCleanAndTouchNoUserData) {
   EXPECT_EQ(j["glyph_pages"], 1 + (marlett + 63) / 64);
   EXPECT_EQ(j["unsafe_preview_faces"], 0);
   EXPECT_EQ(j["issues"], Json::array());
+  // Naskh writes Arabic, Marlett does not: one Arabic summary, per Arabic-script language.
+  ASSERT_EQ(j["arabic_faces"].size(), 1u);
+  const Json& naskh = j["arabic_faces"][0];
+  EXPECT_EQ(naskh["path"], (dir.path() / kNaskh.filename()).string());
+  EXPECT_EQ(naskh["face_index"], 0);
+  std::vector<std::string> codes;
+  for (std::string_view c : vo::arabic::arabic_script_languages()) codes.emplace_back(c);
+  EXPECT_EQ(keys(naskh["languages"]), codes);
+  const Json& ar = naskh["languages"]["ar"];
+  EXPECT_GT(ar["letters"], 20);
+  EXPECT_EQ(ar["present_forms"].get<int>() + ar["reused_forms"].get<int>() + ar["missing_forms"].get<int>(),
+            ar["forms"].get<int>());
+  EXPECT_TRUE(ar["text"].get<std::string>().starts_with("Arabic: "));
 }
 
 TEST_F(Audit, RealCollectionAuditsEveryFace) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "font_damage.h"
+#include "targets/arabic_check.h"
 #include "targets/fuzz_check.h"
 #include "vo/fontindex/parser.h"
 #include "vo/fontcache/record_wire.h"
@@ -47,6 +48,10 @@ bool expect_sound(const Bytes& bytes, const std::string& what) {
       continue;
     }
     EXPECT_EQ(*back, rec) << what;
+    // The Arabic script table of whatever parses: built with sound states, or refused. One
+    // language keeps the run short; the fuzz target builds them all.
+    static constexpr std::string_view kUrdu[] = {"ur"};
+    if (auto table = vo::arabic::build_table(bytes, rec.id.index, kUrdu)) vo::fuzz::check_arabic_table(*table);
   }
   return true;
 }

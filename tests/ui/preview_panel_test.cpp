@@ -38,6 +38,8 @@ FaceRecord face(CmapKind kind, std::vector<vo::fontindex::LanguageSupport> langs
 
 const FaceRecord kArabic = face(CmapKind::unicode(), {{"ar", Grade::Full, {}}, {"fa", Grade::Partial, {U'\u06AF'}}},
                                 {{"Arab", 10, 10, Grade::Full}});
+// A Unicode face that supports only a Latin-script language.
+const FaceRecord kLatin = face(CmapKind::unicode(), {{"en", Grade::Full, {}}, {"ar", Grade::None, {}}});
 // A Unicode face that supports no catalogue language (only "None" entries).
 const FaceRecord kNoLanguage = face(CmapKind::unicode(), {{"en", Grade::None, {}}});
 const FaceRecord kSymbol = face(CmapKind::symbol());
@@ -51,7 +53,8 @@ TEST(PreviewPanel, TabsOfferedAndInitialTabPerKind) {
     std::vector<std::uint8_t> offered;
     std::uint8_t initial;
   } cases[] = {
-      {&kArabic, {kTabLanguages, kTabWaterfall, kTabGlyphs, kTabDetails}, kTabLanguages},
+      {&kArabic, {kTabLanguages, kTabWaterfall, kTabGlyphs, kTabArabic, kTabDetails}, kTabLanguages},
+      {&kLatin, {kTabLanguages, kTabWaterfall, kTabGlyphs, kTabDetails}, kTabLanguages},
       {&kNoLanguage, {kTabLanguages, kTabWaterfall, kTabGlyphs, kTabDetails}, kTabGlyphs},
       {&kSymbol, {kTabGlyphs, kTabDetails}, kTabGlyphs},
       {&kLegacy, {kTabGlyphs, kTabDetails}, kTabGlyphs},
@@ -71,7 +74,10 @@ TEST(PreviewPanel, TabsOfferedAndInitialTabPerKind) {
 TEST(PreviewPanel, TabNotOfferedFallsBackToGlyphs) {
   // A Unicode face keeps every tab; switching to a symbol face of the same family turns the
   // languages, waterfall and unknown tabs into the glyphs tab and keeps details.
-  for (std::uint8_t t : {kTabLanguages, kTabWaterfall, kTabGlyphs, kTabDetails}) EXPECT_EQ(shown_tab(t, kArabic), t);
+  for (std::uint8_t t : {kTabLanguages, kTabWaterfall, kTabGlyphs, kTabArabic, kTabDetails})
+    EXPECT_EQ(shown_tab(t, kArabic), t);
+  EXPECT_EQ(shown_tab(kTabArabic, kLatin), kTabGlyphs) << "no Arabic script view for a face that writes none";
+  EXPECT_EQ(shown_tab(kTabArabic, kLegacy), kTabGlyphs);
   EXPECT_EQ(shown_tab(kTabLanguages, kSymbol), kTabGlyphs);
   EXPECT_EQ(shown_tab(kTabWaterfall, kLegacy), kTabGlyphs);
   EXPECT_EQ(shown_tab(kTabDetails, kSymbol), kTabDetails);

@@ -69,7 +69,7 @@ TEST(Strings, SpotCheckedTexts) {
 }
 
 TEST(Strings, EveryKeyHasBothTexts) {
-  EXPECT_EQ(vofont::kTextCount, 96u);
+  EXPECT_EQ(vofont::kTextCount, 145u);
   for (std::size_t i = 0; i < vofont::kTextCount; ++i) {
     const auto key = static_cast<Text>(i);
     const std::string_view ar = vofont::get(key, Lang::Arabic);
@@ -134,6 +134,19 @@ TEST(Strings, CountedNouns) {
       {Lang::Arabic, 1011, Noun::Style, "1011 نمطًا"},
       {Lang::Arabic, std::numeric_limits<std::uint64_t>::max(), Noun::Style,
        "18446744073709551615 نمطًا"},
+      {Lang::English, 1, Noun::Form, "1 form"},
+      {Lang::English, 14, Noun::Form, "14 forms"},
+      {Lang::English, 1, Noun::Mark, "1 mark"},
+      {Lang::English, 2, Noun::Mark, "2 marks"},
+      {Lang::Arabic, 1, Noun::Form, "شكل واحد"},
+      {Lang::Arabic, 2, Noun::Form, "شكلان"},
+      {Lang::Arabic, 3, Noun::Form, "3 أشكال"},
+      {Lang::Arabic, 14, Noun::Form, "14 شكلًا"},
+      {Lang::Arabic, 100, Noun::Form, "100 شكل"},
+      {Lang::Arabic, 1, Noun::Mark, "حركة واحدة"},
+      {Lang::Arabic, 2, Noun::Mark, "حركتان"},
+      {Lang::Arabic, 9, Noun::Mark, "9 حركات"},
+      {Lang::Arabic, 12, Noun::Mark, "12 حركةً"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(count(c.lang, c.n, c.noun), c.want)

@@ -581,6 +581,80 @@ TEST_F(AppViewsTest, KeysThatEndTheSplashOpenNothingBehindIt) {
   ASSERT_EQ(failure, "");
   EXPECT_FALSE(opened_under_splash);
   EXPECT_TRUE(opened_after);  // the same key reaches the grid once the splash has gone
+
+// Pixels of the missing cells' red (fill and text), told from the amber of reused forms and
+// from the brand's purple, inside [x0, x1) x [y0, y1).
+int reddish(const Screen& s, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(y0, 0); y < std::min(y1, s.height); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, s.width); ++x) {
+      const std::uint32_t p = s.pixels[static_cast<std::size_t>(y) * s.width + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      n += r > g + 35 && r > b + 35;
+    }
+  return n;
+}
+
+Step open_family(std::string name) {
+  return do_once([name = std::move(name)](Driver& d, vo::gui::Context&) {
+    const auto& families = d.app().library.families;
+    for (std::size_t i = 0; i < families.size(); ++i)
+      if (families[i].name == name) return d.app().open_preview(i);
+    d.fail("no family " + name);
+  });
+}
+
+Step arabic_view_shown() {
+  return until([](const FontApp& a) { return a.preview && a.preview->tab == kTabArabic && !a.preview->waiting; });
+}
+
+TEST_F(AppViewsTest, ArabicScriptViewMarksMissingFormsAndMirrorsUnderArabic) {
+  const fs::path amiri = "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf";
+  const fs::path kacst = "/usr/share/fonts/truetype/kacst-one/KacstOne.ttf";
+  for (const auto& f : {amiri, kacst}) {
+    if (!fs::exists(f)) GTEST_SKIP() << f << " is not installed";
+    fs::copy_file(f, root_ / "fonts" / f.filename());
+  }
+  Screen amiri_en, amiri_ar, kacst_urdu;
+  std::uint8_t tab_after_arabic = 0;
+  const std::string failure = run({
+      library_shown(),
+      open_family("Amiri"),
+      until([](const FontApp& a) { return a.preview && !a.preview->waiting; }),
+      settle(),
+      click(std::string(get(Text::ArabicScriptTab, Lang::English))),
+      arabic_view_shown(),
+      settle(),
+      take_screen(amiri_en),
+      do_once([](Driver& d, vo::gui::Context&) { d.app().lang = Lang::Arabic; }),
+      settle(),
+      take_screen(amiri_ar),
+      do_once([&](Driver& d, vo::gui::Context&) {
+        tab_after_arabic = d.app().preview->tab;
+        d.app().lang = Lang::English;
+      }),
+      open_family("KacstOne"),
+      until([](const FontApp& a) { return a.preview && !a.preview->waiting; }),
+      settle(),
+      click(std::string(get(Text::ArabicScriptTab, Lang::English))),
+      arabic_view_shown(),
+      settle(),
+      // KacstOne lacks forms of Urdu letters (heh goal, yeh barree and others).
+      click("Urdu"),
+      settle(),
+      take_screen(kacst_urdu),
+  });
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(tab_after_arabic, kTabArabic) << "the interface language leaves the view open";
+  const int w = amiri_en.width, h = amiri_en.height;
+  const int panel_w = static_cast<int>(preview_panel_width(static_cast<float>(w) - kSidebarWidth));
+  // English: the panel at the right. Amiri draws every form: nothing red; KacstOne's Urdu lacks some.
+  EXPECT_LT(reddish(amiri_en, w - panel_w, 0, w, h - 40), 200);
+  // The line that names the letters lacking forms, in red above the table.
+  EXPECT_GT(reddish(kacst_urdu, w - panel_w, 0, w, h - 40), 300);
+  // Arabic mirrors the window: the panel moves to the left, where the English grid was.
+  EXPECT_GT(differing(amiri_en, amiri_ar, 0, h / 3, panel_w, h - 40), 20000);
+  EXPECT_LT(reddish(amiri_ar, 0, 0, panel_w, h - 40), 200);
 }
 
 }  // namespace
