@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,10 +51,15 @@ struct Report {
 
 // Copies each font file, and every font file under each folder (links are not followed), into
 // a sub-folder per family of places.fonts, after the font index parses it. Then fc-cache.
-Report install(std::span<const std::filesystem::path> inputs, const Places& places);
+// `progress`, when given, hears (files done, files found) after each file, on the caller's thread.
+using Progress = std::function<void(std::size_t done, std::size_t total)>;
+Report install(std::span<const std::filesystem::path> inputs, const Places& places, const Progress& progress = {});
 
 // Moves each file, which must lie in one of places.own, to the trash. Then fc-cache.
 Report remove(std::span<const std::filesystem::path> files, const Places& places);
+
+// Whether the file lies under one of places.own: the files remove() may move to the trash.
+bool in_own_folder(const std::filesystem::path& file, const Places& places);
 
 // A name in the user's folders: `name` when free, else "stem-2.ext", "stem-3.ext", ...
 std::filesystem::path free_name(const std::filesystem::path& dir, const std::string& name);
