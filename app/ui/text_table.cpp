@@ -304,9 +304,129 @@ constexpr Pair kTexts[] = {
     // 95 RescanFonts
     {"إعادة فحص الخطوط",
      "Rescan fonts"},
+    // 96 AddFonts
+    {"إضافة خطوط…",
+     "Add fonts…"},
+    // 97 InstalledByYou
+    {"الخطوط التي ثبّتّها",
+     "Installed by you"},
+    // 98 DisabledFonts
+    {"الخطوط المعطّلة",
+     "Disabled"},
+    // 99 Duplicates
+    {"الخطوط المكرّرة",
+     "Duplicates"},
+    // 100 DisabledMark
+    {"معطّل",
+     "Disabled"},
+    // 101 DisabledNote
+    {"معطّل في كل التطبيقات، ويبقى ظاهرًا هنا.",
+     "Disabled for all applications; still listed here."},
+    // 102 DisableForAll
+    {"تعطيل في كل التطبيقات",
+     "Disable for all applications"},
+    // 103 EnableForAll
+    {"تفعيل في كل التطبيقات",
+     "Enable for all applications"},
+    // 104 MoveToTrash
+    {"نقل إلى سلة المهملات",
+     "Move to trash"},
+    // 105 ShowDuplicates
+    {"عرض الخطوط المكرّرة",
+     "Show duplicates"},
+    // 106 SystemFontsOnlyDisabled
+    {"خطوط النظام لا يمكن إزالتها؛ يمكن تعطيلها فقط.",
+     "System fonts cannot be removed; they can only be disabled."},
+    // 107 MoveButton
+    {"نقل",
+     "Move"},
+    // 108 CancelButton
+    {"إلغاء",
+     "Cancel"},
+    // 109 TrashFilesNote
+    {"ستُنقل هذه الملفات إلى سلة المهملات، ويمكنك استعادتها منها:",
+     "These files will go to the trash, where you can restore them from:"},
+    // 110 InstallingFonts
+    {"تثبيت الخطوط…",
+     "Installing fonts…"},
+    // 111 ApplyingChange
+    {"تطبيق التغيير…",
+     "Applying the change…"},
+    // 112 OutcomeInstalled
+    {"مثبّت",
+     "installed"},
+    // 113 OutcomeAlreadyInstalled
+    {"مثبّت مسبقًا",
+     "already installed"},
+    // 114 OutcomeRefused
+    {"مرفوض",
+     "refused"},
+    // 115 OutcomeFailed
+    {"تعذّرت العملية",
+     "failed"},
+    // 116 OutcomeTrashed
+    {"نُقل إلى سلة المهملات",
+     "moved to the trash"},
+    // 117 InstallFonts
+    {"تثبيت الخطوط",
+     "Install fonts"},
+    // 118 InstallButton
+    {"تثبيت",
+     "Install"},
+    // 119 ParentFolder
+    {"المجلد الأعلى",
+     "Parent folder"},
+    // 120 ChooserHint
+    {"اختر ملفات خطوط أو مجلدات ثم انقر «تثبيت». يمكنك أيضًا إفلات الخطوط على النافذة.",
+     "Choose font files or folders, then click Install. You can also drop fonts on the window."},
+    // 121 ChooserEmpty
+    {"لا توجد هنا ملفات خطوط ولا مجلدات.",
+     "No font files or folders here."},
+    // 122 ChooserUnreadable
+    {"تعذّرت قراءة هذا المجلد.",
+     "Cannot read this folder."},
+    // 123 SelectedLabel
+    {"المحدّد",
+     "Selected"},
+    // 124 IdenticalFiles
+    {"ملفات متطابقة",
+     "Identical files"},
+    // 125 DifferentFiles
+    {"ملفات مختلفة",
+     "Different files"},
+    // 126 FontconfigChoice
+    {"يختاره fontconfig الآن",
+     "fontconfig's choice now"},
+    // 127 KeepThisCopy
+    {"الإبقاء على هذه النسخة",
+     "Keep this copy"},
+    // 128 KeepCopyNote
+    {"تُنقل نسخك الأخرى إلى سلة المهملات. تبقى النسخ التي في مجلدات النظام، فتعطيلها يعطّل هذه النسخة أيضًا.",
+     "Your other copies go to the trash. Copies in system folders stay: disabling them would disable this one too."},
+    // 129 NoDuplicates
+    {"لا توجد خطوط مكرّرة.",
+     "No duplicates found."},
+    // 130 AskingFontconfig
+    {"سؤال fontconfig عن اختياره…",
+     "Asking fontconfig for its choice…"},
+    // 131 FactFolder
+    {"المجلد",
+     "Folder"},
+    // 132 FactFileSize
+    {"حجم الملف",
+     "File size"},
+    // 133 RestartNote
+    {"قد تحتاج التطبيقات المفتوحة إلى إعادة تشغيل.",
+     "Open applications may need a restart."},
+    // 134 RulesNotRead
+    {"تعذّرت قراءة قواعد التعطيل",
+     "Cannot read the disabling rules"},
+    // 135 OpenButton
+    {"فتح",
+     "Open"},
 };
 static_assert(std::size(kTexts) == kTextCount);
-static_assert(static_cast<std::size_t>(Text::RescanFonts) + 1 == kTextCount);
+static_assert(static_cast<std::size_t>(Text::OpenButton) + 1 == kTextCount);
 
 // ---- counts -------------------------------------------------------------------------------------
 
@@ -324,6 +444,7 @@ constexpr NounForms kFamily = {"عائلة واحدة", "عائلتان", "عا�
                                "families"};
 constexpr NounForms kStyle = {"نمط واحد", "نمطان", "أنماط", "نمطًا", "نمط", "style", "styles"};
 constexpr NounForms kCopy = {"نسخة واحدة", "نسختان", "نُسَخ", "نسخة", "نسخة", "copy", "copies"};
+constexpr NounForms kFile = {"ملف واحد", "ملفان", "ملفات", "ملفًا", "ملف", "file", "files"};
 
 std::string numbered(std::uint64_t n, std::string_view word) {
   std::string out = std::to_string(n);
@@ -341,7 +462,10 @@ std::string_view get(Text key, Lang lang) {
 }
 
 std::string count(Lang lang, std::uint64_t n, Noun noun) {
-  const NounForms& f = noun == Noun::Family ? kFamily : noun == Noun::Copy ? kCopy : kStyle;
+  const NounForms& f = noun == Noun::Family ? kFamily
+                        : noun == Noun::Copy ? kCopy
+                        : noun == Noun::File ? kFile
+                                             : kStyle;
   if (lang == Lang::English) return numbered(n, n == 1 ? f.en_one : f.en_many);
   if (n == 1) return std::string(f.one);
   if (n == 2) return std::string(f.two);

@@ -115,14 +115,54 @@ enum class Text : std::uint8_t {
   TrademarkNotice,
   Tagline,
   SplashHint,
-  RescanFonts
+  RescanFonts,
+  AddFonts,
+  InstalledByYou,
+  DisabledFonts,
+  Duplicates,
+  DisabledMark,
+  DisabledNote,
+  DisableForAll,
+  EnableForAll,
+  MoveToTrash,
+  ShowDuplicates,
+  SystemFontsOnlyDisabled,
+  MoveButton,
+  CancelButton,
+  TrashFilesNote,
+  InstallingFonts,
+  ApplyingChange,
+  OutcomeInstalled,
+  OutcomeAlreadyInstalled,
+  OutcomeRefused,
+  OutcomeFailed,
+  OutcomeTrashed,
+  InstallFonts,
+  InstallButton,
+  ParentFolder,
+  ChooserHint,
+  ChooserEmpty,
+  ChooserUnreadable,
+  SelectedLabel,
+  IdenticalFiles,
+  DifferentFiles,
+  FontconfigChoice,
+  KeepThisCopy,
+  KeepCopyNote,
+  NoDuplicates,
+  AskingFontconfig,
+  FactFolder,
+  FactFileSize,
+  RestartNote,
+  RulesNotRead,
+  OpenButton
 };
-inline constexpr std::size_t kTextCount = 96;
+inline constexpr std::size_t kTextCount = 136;
 
 // The fixed text of a key in a language: a static UTF-8 string, never empty.
 std::string_view get(Text key, Lang lang);
 
-enum class Noun : std::uint8_t { Family, Style, Copy };
+enum class Noun : std::uint8_t { Family, Style, Copy, File };
 
 // "3 families", "11 نمطًا", "عائلتان": the number in ASCII digits, a space and the noun in
 // the form the number takes; Arabic one and two are the bare singular and dual.
