@@ -514,12 +514,15 @@ void outcome_window(FontApp& app, Context& ctx) {
   Text title = Text::InstallFonts;
   if (std::holds_alternative<TrashFiles>(done.request)) title = Text::MoveToTrash;
   if (const auto* c = std::get_if<ChangeRules>(&done.request)) title = c->disable ? Text::DisableForAll : Text::EnableForAll;
-  if (const AppWindow w(ctx, "vofont-outcome", tr(title, lang), lang, {620.0f, 0.0f}, &open); w) {
+  const std::vector<std::string> lines = outcome_lines(lang, done);
+  std::size_t rows = lines.size();
+  if (done.files)
+    for (const auto& f : done.files->files) rows += f.outcome == vo::manage::Outcome::Removed;
+  // Tall enough for every row up to a point; longer lists scroll.
+  const float list_h = std::min(360.0f, 30.0f * static_cast<float>(std::max<std::size_t>(rows, 1)) + 8.0f);
+  if (const AppWindow w(ctx, "vofont-outcome", tr(title, lang), lang, {620.0f, list_h + 150.0f}, &open); w) {
     const ScopedColumnRtl column(ctx, rtl(lang));
-    const std::vector<std::string> lines = outcome_lines(lang, done);
-    const float row_h = ImGui::GetTextLineHeightWithSpacing() + 4.0f;
-    const float h = std::min(360.0f, row_h * static_cast<float>(std::max<std::size_t>(lines.size(), 1)) + 8.0f);
-    if (const ScopedChild list("vofont-outcome-list", {0.0f, h}); list) {
+    if (const ScopedChild list("vofont-outcome-list", {0.0f, list_h}); list) {
       const ScopedColumnRtl inner(ctx, rtl(lang));
       for (const auto& line : lines) vo::gui::label(ctx, line, rtl(lang), font(12.0f), Tone::Normal, side(lang));
       // Where each file went, so that it can be restored from the trash.
