@@ -425,13 +425,19 @@ void trash_window(FontApp& app, Context& ctx) {
   if (!m.trash_ask) return;
   const Lang lang = app.lang;
   bool open = true;
-  if (const AppWindow w(ctx, "vofont-trash-ask", tr(Text::MoveToTrash, lang), lang, {560.0f, 0.0f}, &open); w) {
+  // Sized for its files when it appears, in either language; many files scroll.
+  const float list_h = std::min(300.0f, 40.0f * static_cast<float>(m.trash_ask->files.size()) + 8.0f);
+  if (const AppWindow w(ctx, "vofont-trash-ask", tr(Text::MoveToTrash, lang), lang, {640.0f, list_h + 190.0f}, &open);
+      w) {
     const ScopedColumnRtl column(ctx, rtl(lang));
     vo::gui::label(ctx, trash_question(lang, m.trash_ask->name), rtl(lang), font(15.0f), Tone::Strong, side(lang));
     space(4.0f);
     vo::gui::label(ctx, tr(Text::TrashFilesNote, lang), rtl(lang), font(12.0f), Tone::Normal, side(lang));
-    for (const auto& f : m.trash_ask->files)
-      vo::gui::label(ctx, vo::base::display(f), false, font(12.0f), Tone::Weak, side(lang));
+    if (const ScopedChild list("vofont-trash-files", {0.0f, list_h}); list) {
+      const ScopedColumnRtl inner(ctx, rtl(lang));
+      for (const auto& f : m.trash_ask->files)
+        vo::gui::label(ctx, vo::base::display(f), false, font(12.0f), Tone::Weak, side(lang));
+    }
     space(8.0f);
     vo::dialogs::row(ctx, rtl(lang), Cross::Center, [&] {
       vo::gui::allocate(ctx, {std::max(vo::gui::available_width(ctx) - 150.0f, 0.0f), 1.0f});

@@ -465,7 +465,8 @@ class AppManageTest : public AppViewsTest {
 TEST_F(AppManageTest, InstallThroughTheChooserThenDisableAndShowDuplicates) {
   if (!fs::exists(vo::manage::test::kRealFont)) GTEST_SKIP() << vo::manage::test::kRealFont << " is not installed";
   std::vector<std::string> outcome_en, outcome_ar, chips;
-  bool listed_after_install = false, listed_after_disable = true, disabled_mark = false;
+  bool listed_after_install = false, listed_after_disable = true, disabled_mark = false, listed_after_enable = false;
+  Shown disabled_view, disabled_view_after_enable;
   std::vector<vo::manage::Duplicate> groups;
   Screen before_disable, after_disable;
   const std::string failure = run({
@@ -514,6 +515,24 @@ TEST_F(AppManageTest, InstallThroughTheChooserThenDisableAndShowDuplicates) {
         disabled_mark = every_face(a.library.families[*family_named(a, "Vofont Window")], a.library.marks, kMarkDisabled);
         listed_after_disable = vo::manage::test::fc_lists("Vofont Window");
       }),
+      // The sidebar's Disabled view holds it alone.
+      click(std::string(get(Text::DisabledFonts, Lang::English))),
+      until([](const FontApp& a) { return a.filter.kind == Filter::Kind::Disabled && !a.rows.rows_dirty; }),
+      record(disabled_view),
+      // Enabled again from the same menu: fontconfig lists it again.
+      right_click("card:Vofont Window"),
+      until([](const FontApp& a) { return a.manage.menu_family.has_value(); }),
+      click(std::string(get(Text::EnableForAll, Lang::English))),
+      until([](const FontApp& a) {
+        const auto f = family_named(a, "Vofont Window");
+        return idle(a) && f && (family_marks(a.library.families[*f], a.library.marks) & kMarkDisabled) == 0;
+      }),
+      do_once([&](Driver& d, vo::gui::Context&) {
+        listed_after_enable = vo::manage::test::fc_lists("Vofont Window");
+        disabled_view_after_enable = shown(d.app());
+      }),
+      click(std::string(get(Text::AllFonts, Lang::English))),
+      until([](const FontApp& a) { return a.filter.kind == Filter::Kind::All && !a.rows.rows_dirty; }),
       right_click("card:Vofont Twin"),
       until([](const FontApp& a) { return a.manage.menu_family.has_value(); }),
       click(std::string(get(Text::ShowDuplicates, Lang::English))),
@@ -547,6 +566,9 @@ TEST_F(AppManageTest, InstallThroughTheChooserThenDisableAndShowDuplicates) {
   EXPECT_FALSE(listed_after_disable);
   EXPECT_TRUE(disabled_mark);
   EXPECT_NE(std::find(chips.begin(), chips.end(), "Disabled"), chips.end());
+  EXPECT_EQ(disabled_view.names(), std::vector<std::string>{"Vofont Window"});
+  EXPECT_TRUE(listed_after_enable);
+  EXPECT_TRUE(disabled_view_after_enable.families.empty());
   const int w = before_disable.width, h = before_disable.height;
   EXPECT_GT(differing(before_disable, after_disable, static_cast<int>(kSidebarWidth), h / 4, w, h - 40), 100);
   // The twin's two files, one of them fontconfig's choice.
@@ -554,6 +576,61 @@ TEST_F(AppManageTest, InstallThroughTheChooserThenDisableAndShowDuplicates) {
   ASSERT_EQ(groups[0].files.size(), 2u);
   EXPECT_EQ(groups[0].postscript_name, "VofontTwin");
   EXPECT_EQ(std::count_if(groups[0].files.begin(), groups[0].files.end(), [](const auto& f) { return f.chosen; }), 1);
+}
+
+// A font dropped on the window is installed; from the preview panel it goes to the trash once
+// the user confirms the files named.
+TEST_F(AppManageTest, DropInstallsThenThePreviewPanelMovesTheFamilyToTheTrash) {
+  if (!fs::exists(vo::manage::test::kRealFont)) GTEST_SKIP() << vo::manage::test::kRealFont << " is not installed";
+  const fs::path dropped = root_ / "home" / "newfonts" / "window.ttf";
+  const fs::path installed = root_ / "fonts" / "Vofont Window" / "window.ttf";
+  std::vector<std::string> dropped_outcome, trash_outcome;
+  std::vector<fs::path> asked;
+  bool gone_from_library = false;
+  const std::string failure = run({
+      library_shown(),
+      // What the window's drop callback hands over.
+      do_once([&](Driver&, vo::gui::Context& ctx) { ctx.drop_paths({dropped.string()}); }),
+      until([](const FontApp& a) { return a.manage.outcome && idle(a) && family_named(a, "Vofont Window"); }),
+      do_once([&](Driver& d, vo::gui::Context&) {
+        dropped_outcome = outcome_lines(Lang::English, *d.app().manage.outcome);
+      }),
+      click(std::string(get(Text::OkButton, Lang::English))),
+      until([](const FontApp& a) { return !a.manage.outcome; }),
+      // A double click opens the card's preview.
+      [](Driver& d, vo::gui::Context& ctx) { return d.click(ctx, "card:Vofont Window") && d.click(ctx, "card:Vofont Window"); },
+      until([](const FontApp& a) {
+        return a.preview && a.library.families.at(a.preview->family).name == "Vofont Window" && !a.preview->waiting;
+      }),
+      settle(),
+      keep("preview-actions-en.png"),
+      click(std::string(get(Text::MoveToTrash, Lang::English))),
+      until([](const FontApp& a) { return a.manage.trash_ask.has_value(); }),
+      do_once([&](Driver& d, vo::gui::Context&) { asked = d.app().manage.trash_ask->files; }),
+      click("\u0627\u0644\u0639\u0631\u0628\u064A\u0629"),
+      until([](const FontApp& a) { return a.lang == Lang::Arabic && !a.rows.rows_dirty; }),
+      settle(),
+      keep("trash-confirm-ar.png"),
+      click(std::string(get(Text::MoveButton, Lang::Arabic))),
+      until([](const FontApp& a) { return a.manage.outcome && idle(a) && !family_named(a, "Vofont Window"); }),
+      settle(),
+      keep("trash-outcome-ar.png"),
+      do_once([&](Driver& d, vo::gui::Context&) {
+        trash_outcome = outcome_lines(Lang::English, *d.app().manage.outcome);
+        gone_from_library = !d.app().preview;
+      }),
+  });
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(dropped_outcome, std::vector<std::string>{"\u2068window.ttf\u2069: installed"});
+  // The confirmation named the one file, which went to the trash with its info file.
+  EXPECT_EQ(asked, std::vector<fs::path>{installed});
+  EXPECT_EQ(trash_outcome, std::vector<std::string>{"\u2068window.ttf\u2069: moved to the trash"});
+  EXPECT_FALSE(fs::exists(installed));
+  EXPECT_TRUE(fs::exists(root_ / "Trash" / "files" / "window.ttf"));
+  EXPECT_TRUE(fs::exists(root_ / "Trash" / "info" / "window.ttf.trashinfo"));
+  EXPECT_TRUE(fs::exists(dropped));
+  EXPECT_TRUE(gone_from_library);
+  EXPECT_FALSE(vo::manage::test::fc_lists("Vofont Window"));
 }
 
 }  // namespace
