@@ -46,8 +46,13 @@ void Chooser::open(const fs::path& dir) {
     unreadable = true;
     return;
   }
+  std::size_t visited = 0;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
+    if (++visited > kMaxVisited) {
+      cut = true;
+      break;
+    }
     const fs::path& p = it->path();
     const std::string name = p.filename().string();
     if (name.empty() || name.front() == '.') continue;
@@ -132,7 +137,8 @@ std::string trash_question(Lang lang, std::string_view name) {
 }
 
 std::string selected_line(Lang lang, std::size_t n) {
-  return std::string(tr(Text::SelectedLabel, lang)) + ": " + count(lang, n, Noun::File);
+  // Files and folders alike: "label: N" rather than a counted noun.
+  return std::string(tr(Text::SelectedLabel, lang)) + ": " + std::to_string(n);
 }
 
 // ---- operations ---------------------------------------------------------------------------------
@@ -351,6 +357,8 @@ void card_menu(FontApp& app, Context& ctx) {
     if (own_files(app, family).empty())
       vo::gui::label(ctx, tr(Text::SystemFontsOnlyDisabled, lang), rtl(lang), font(11.0f), Tone::Weak, side(lang));
     if (chosen) ImGui::CloseCurrentPopup();
+  } else {
+    app.manage.menu_family.reset();
   }
 }
 

@@ -29,8 +29,10 @@ struct Chooser {
     std::filesystem::path path;
     bool folder = false;
   };
-  // A folder lists at most this many entries; the rest are left out, not read.
+  // A folder lists at most this many entries, out of at most kMaxVisited read (the folder is
+  // read on the interface thread); the rest are left out.
   static constexpr std::size_t kMaxEntries = 2000;
+  static constexpr std::size_t kMaxVisited = 20000;
 
   std::filesystem::path folder;
   std::vector<Entry> entries;  // folders first, then font files, each by name
@@ -78,7 +80,7 @@ std::string outcome_line(Lang lang, const vo::manage::FileOutcome& file);
 std::vector<std::string> outcome_lines(Lang lang, const ManageDone& done);
 // "Move «Amiri» to the trash?"
 std::string trash_question(Lang lang, std::string_view name);
-// "Selected: 3 files"
+// "Selected: 3" (files and folders)
 std::string selected_line(Lang lang, std::size_t n);
 
 // ---- operations ---------------------------------------------------------------------------
