@@ -109,7 +109,9 @@ std::string outcome_line(Lang lang, const vo::manage::FileOutcome& file) {
   std::string s = isolated(vo::base::display(file.source.filename()));
   s += ": ";
   s += tr(outcome_text(file.outcome), lang);
-  if (!file.reason.empty()) s += ": " + isolated(file.reason);
+  // The parser's reason is technical and English: it follows the reader's own words.
+  if (file.not_a_font) s += ": " + std::string(tr(Text::NotAValidFont, lang)) + " (" + isolated(file.reason) + ")";
+  else if (!file.reason.empty()) s += ": " + isolated(file.reason);
   if (file.outcome == vo::manage::Outcome::AlreadyInstalled && !file.destination.empty())
     s += " (" + isolated(vo::base::display(file.destination.parent_path())) + ")";
   return s;

@@ -424,9 +424,12 @@ constexpr Pair kTexts[] = {
     // 135 OpenButton
     {"فتح",
      "Open"},
+    // 136 NotAValidFont
+    {"ليس ملف خط صالحًا",
+     "not a valid font"},
 };
 static_assert(std::size(kTexts) == kTextCount);
-static_assert(static_cast<std::size_t>(Text::OpenButton) + 1 == kTextCount);
+static_assert(static_cast<std::size_t>(Text::NotAValidFont) + 1 == kTextCount);
 
 // ---- counts -------------------------------------------------------------------------------------
 

@@ -155,9 +155,10 @@ enum class Text : std::uint8_t {
   FactFileSize,
   RestartNote,
   RulesNotRead,
-  OpenButton
+  OpenButton,
+  NotAValidFont
 };
-inline constexpr std::size_t kTextCount = 136;
+inline constexpr std::size_t kTextCount = 137;
 
 // The fixed text of a key in a language: a static UTF-8 string, never empty.
 std::string_view get(Text key, Lang lang);

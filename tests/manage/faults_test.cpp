@@ -49,6 +49,8 @@ TEST_P(InstallFaults, RefusedWithReasonAndNothingWritten) {
   ASSERT_EQ(r.files.size(), 1u) << c.name;
   EXPECT_EQ(r.files[0].outcome, c.outcome) << c.name << ": " << r.files[0].reason;
   EXPECT_NE(r.files[0].reason.find(c.reason), std::string::npos) << c.name << ": " << r.files[0].reason;
+  // The window words a parser's refusal as "not a valid font"; other reasons stand as they are.
+  EXPECT_EQ(r.files[0].not_a_font, std::string_view(c.reason).starts_with("malformed font")) << c.name;
   EXPECT_EQ(tree(root_ / "in"), in_before) << c.name;
   // The fonts folder holds at most the family folder made for the refused copy, never a file.
   for (const auto& p : tree(root_ / "data")) {

@@ -38,8 +38,10 @@ TEST(Chooser, ListsFoldersThenFontFilesWithoutHiddenEntriesOrLinks) {
 
 TEST(OutcomeText, EachFileWithItsOutcomeInBothLanguages) {
   using vo::manage::Outcome;
-  auto file = [](const char* source, Outcome o, const char* destination = "", const char* reason = "") {
+  auto file = [](const char* source, Outcome o, const char* destination = "", const char* reason = "",
+                 bool not_a_font = false) {
     vo::manage::FileOutcome f;
+    f.not_a_font = not_a_font;
     f.source = source;
     f.outcome = o;
     f.destination = destination;
@@ -55,8 +57,12 @@ TEST(OutcomeText, EachFileWithItsOutcomeInBothLanguages) {
       {file("/in/Amiri.ttf", Outcome::AlreadyInstalled, "/usr/share/fonts/Amiri.ttf"),
        "\u2068Amiri.ttf\u2069: already installed (\u2068/usr/share/fonts\u2069)",
        "\u2068Amiri.ttf\u2069: مثبّت مسبقًا (\u2068/usr/share/fonts\u2069)"},
-      {file("/in/bad.ttf", Outcome::Refused, "", "malformed font"), "\u2068bad.ttf\u2069: refused: \u2068malformed font\u2069",
-       "\u2068bad.ttf\u2069: مرفوض: \u2068malformed font\u2069"},
+      {file("/in/bad.ttf", Outcome::Refused, "", "malformed font", true),
+       "\u2068bad.ttf\u2069: refused: not a valid font (\u2068malformed font\u2069)",
+       "\u2068bad.ttf\u2069: مرفوض: ليس ملف خط صالحًا (\u2068malformed font\u2069)"},
+      {file("/in/gone.ttf", Outcome::Refused, "", "No such file or directory"),
+       "\u2068gone.ttf\u2069: refused: \u2068No such file or directory\u2069",
+       "\u2068gone.ttf\u2069: مرفوض: \u2068No such file or directory\u2069"},
       {file("/u/fonts/a.ttf", Outcome::Removed, "/u/Trash/files/a.ttf"), "\u2068a.ttf\u2069: moved to the trash",
        "\u2068a.ttf\u2069: نُقل إلى سلة المهملات"},
   };

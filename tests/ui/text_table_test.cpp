@@ -69,7 +69,7 @@ TEST(Strings, SpotCheckedTexts) {
 }
 
 TEST(Strings, EveryKeyHasBothTexts) {
-  EXPECT_EQ(vofont::kTextCount, 136u);
+  EXPECT_EQ(vofont::kTextCount, 137u);
   for (std::size_t i = 0; i < vofont::kTextCount; ++i) {
     const auto key = static_cast<Text>(i);
     const std::string_view ar = vofont::get(key, Lang::Arabic);

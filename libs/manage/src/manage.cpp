@@ -161,7 +161,11 @@ FileOutcome install_file(const fs::path& source, const Places& places, Library& 
   auto bytes = fi::read_bounded(source, {}, digest);
   if (!bytes) return outcome(source, Outcome::Refused, bytes.error().message());
   auto faces = fi::parse_font(*bytes, source);
-  if (!faces) return outcome(source, Outcome::Refused, faces.error().message());
+  if (!faces) {
+    FileOutcome f = outcome(source, Outcome::Refused, faces.error().message());
+    f.not_a_font = true;
+    return f;
+  }
   if (auto there = library.find(bytes->size(), digest)) {
     FileOutcome f = outcome(source, Outcome::AlreadyInstalled);
     f.destination = *there;

@@ -553,11 +553,13 @@ TEST_F(AppManageTest, InstallThroughTheChooserThenDisableAndShowDuplicates) {
   ASSERT_EQ(outcome_en.size(), 3u);
   ASSERT_EQ(outcome_ar.size(), 3u);
   EXPECT_TRUE(outcome_en[0].starts_with("\u2068DejaVuSans.ttf\u2069: already installed (")) << outcome_en[0];
-  EXPECT_TRUE(outcome_en[1].starts_with("\u2068broken.ttf\u2069: refused: \u2068")) << outcome_en[1];
+  EXPECT_TRUE(outcome_en[1].starts_with("\u2068broken.ttf\u2069: refused: not a valid font (\u2068")) << outcome_en[1];
   EXPECT_EQ(outcome_en[2], "\u2068window.ttf\u2069: installed");
   EXPECT_TRUE(outcome_ar[0].starts_with("\u2068DejaVuSans.ttf\u2069: \u0645\u062B\u0628\u0651\u062A \u0645\u0633\u0628\u0642\u064B\u0627 ("))
       << outcome_ar[0];
-  EXPECT_TRUE(outcome_ar[1].starts_with("\u2068broken.ttf\u2069: \u0645\u0631\u0641\u0648\u0636: ")) << outcome_ar[1];
+  EXPECT_TRUE(outcome_ar[1].starts_with("\u2068broken.ttf\u2069: \u0645\u0631\u0641\u0648\u0636: "
+                                        "\u0644\u064A\u0633 \u0645\u0644\u0641 \u062E\u0637 \u0635\u0627\u0644\u062D\u064B\u0627 ("))
+      << outcome_ar[1];
   EXPECT_EQ(outcome_ar[2], "\u2068window.ttf\u2069: \u0645\u062B\u0628\u0651\u062A");
   EXPECT_FALSE(fs::exists(root_ / "fonts" / "DejaVu Sans"));
   EXPECT_TRUE(fs::exists(root_ / "fonts" / "Vofont Window" / "window.ttf"));

@@ -39,6 +39,7 @@ struct FileOutcome {
   Outcome outcome = Outcome::Failed;
   std::filesystem::path destination;  // the copy, the file already installed, or the trashed file
   std::string reason;                 // for Refused and Failed
+  bool not_a_font = false;            // refused because the font index could not parse it
   std::filesystem::path info;         // the trash's .trashinfo file, for Removed
 };
 
