@@ -74,7 +74,9 @@ constexpr std::array kFlags = {
             "Adds a rule for each family, or one style of it, to the fontconfig file "
             "$XDG_CONFIG_HOME/fontconfig/conf.d/78-vofont-disabled.conf (default under ~/.config), written "
             "anew each time. Applications that list fonts through fontconfig no longer offer it; Volmek Font "
-            "keeps listing it, marked disabled. A ':' in a name is written '\\:'. A copy of the file that "
+            "keeps listing it, marked disabled. A ':' in a name is written '\\:'. A STYLE is refused unless "
+            "an installed font of the family has it (a family alone may be disabled before it is "
+            "installed). A copy of the file that "
             "was edited by hand is renamed aside with the date, never overwritten. Prints one JSON report.",
             "0 when every name is disabled or already was; 3 when some are and others are refused; 1 when "
             "none is or the file cannot be written; 2 when no FAMILY is given"},

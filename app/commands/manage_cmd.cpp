@@ -1,5 +1,6 @@
 #include "commands/manage_cmd.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <ostream>
@@ -79,7 +80,20 @@ int run_remove_command(const std::vector<std::string>& files, const vm::Places& 
 
 int run_rules_command(const std::vector<std::string>& names, bool disable, const vm::Places& places,
                       std::ostream& out) {
-  const vm::RulesReport r = vm::change_rules(names, disable, places);
+  // A style to disable is looked up among the faces the scan finds; a family alone may be
+  // disabled before it is installed.
+  const bool styled = disable && std::any_of(names.begin(), names.end(), [](const std::string& n) {
+    auto rule = vm::parse_rule(n);
+    return rule && rule->style;
+  });
+  FaceList faces;
+  if (styled) {
+    auto events = start_scan([] {}, storage::data_dir(), ScanConfig::from_environment());
+    while (auto event = events.recv())
+      if (auto* f = std::get_if<Faces>(&*event)) faces = std::move(f->faces);
+  }
+  const vm::RulesReport r =
+      styled ? vm::change_rules(names, disable, places, faces.view()) : vm::change_rules(names, disable, places);
   Json changes = Json::array();
   std::size_t done = 0;
   for (const auto& c : r.changes) {

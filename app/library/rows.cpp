@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "library/marks.h"
 #include "library/search_glue.h"
 
 namespace vofont {
@@ -32,6 +33,7 @@ Library build_library(std::vector<FaceRecord> faces) {
   lib.families = families(lib.faces);
   lib.name_ranks = name_ranks(lib.families);
   lib.search_index = build_search(lib.faces);
+  lib.duplicates = vo::manage::find_duplicates(lib.faces);
   return lib;
 }
 
@@ -58,7 +60,8 @@ bool update_columns(RowModel& model, float available_width) {
 
 std::vector<std::size_t> apply_filter(const Filter& filter, std::span<const std::size_t> candidates,
                                       std::span<const Family> families, std::span<const FaceRecord> faces,
-                                      std::span<const std::string> profile_codes) {
+                                      std::span<const std::string> profile_codes,
+                                      std::span<const std::uint8_t> marks) {
   auto any_face = [&](const Family& f, auto&& pred) {
     return std::any_of(f.faces.begin(), f.faces.end(),
                        [&](std::size_t r) { return r < faces.size() && pred(faces[r]); });
@@ -89,6 +92,12 @@ std::vector<std::size_t> apply_filter(const Filter& filter, std::span<const std:
         return any_face(f, [&](const FaceRecord& r) {
           return r.arabic_style.has_value() && (!filter.style || *r.arabic_style == *filter.style);
         });
+      case Filter::Kind::Installed:
+        return (family_marks(f, marks) & kMarkOwn) != 0;
+      case Filter::Kind::Disabled:
+        return (family_marks(f, marks) & kMarkDisabled) != 0;
+      case Filter::Kind::Duplicates:
+        return (family_marks(f, marks) & kMarkDuplicate) != 0;
     }
     return true;
   };
@@ -137,7 +146,7 @@ void rebuild_rows(RowModel& model, Library& library, const RowView& view, const 
     model.hits = RowModel::QueryHits{std::string(view.query), library.generation,
                                      family_search(library.search_index, view.query, faces.size(), fams)};
   const std::vector<std::size_t>& candidates = model.hits->families;
-  std::vector<std::size_t> kept = apply_filter(view.filter, candidates, fams, faces, view.profile_codes);
+  std::vector<std::size_t> kept = apply_filter(view.filter, candidates, fams, faces, view.profile_codes, library.marks);
 
   if (view.sort_az && view.filter.kind != Filter::Kind::ByLanguage) {
     std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) { return ranks[a] < ranks[b]; });

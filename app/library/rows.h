@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "library/model.h"
+#include "vo/manage/duplicates.h"
 #include "vo/fonts/styles.h"
 #include "vo/search/index.h"
 
 namespace vofont {
 
 struct Filter {
-  enum class Kind : std::uint8_t { All, YourLanguages, ByLanguage, International, Symbols, ArabicStyle };
+  enum class Kind : std::uint8_t {
+    All, YourLanguages, ByLanguage, International, Symbols, ArabicStyle, Installed, Disabled, Duplicates
+  };
   Kind kind = Kind::All;
   std::optional<vo::fonts::ArabicStyle> style;  // ArabicStyle only; none means any Arabic style
 
@@ -62,6 +65,11 @@ struct Library {
   std::vector<Family> families;
   vo::search::Index search_index;
   std::vector<std::uint32_t> name_ranks;  // name_ranks(families), kept with the families
+  // Faces found in more than one file (vo::manage::find_duplicates over `faces`).
+  std::vector<vo::manage::Duplicate> duplicates;
+  // Per face: kMarkOwn, kMarkDisabled, kMarkDuplicate (library/marks.h); set by the window,
+  // which knows the user's folders and rules. Empty: nothing marked.
+  std::vector<std::uint8_t> marks;
   bool families_stale = false;  // set when `faces` changed without rebuilding `families`
   std::uint64_t generation = 0;  // changes whenever the families or the search index do
 
@@ -123,10 +131,12 @@ bool update_columns(RowModel& model, float available_width);
 // Rebuilds the families when stale, then rows, row bottoms and focus; clears rows_dirty.
 void rebuild_rows(RowModel& model, Library& library, const RowView& view, const CardHeight& card_height);
 
-// The families that pass the filter, from the candidates, in their order.
+// The families that pass the filter, from the candidates, in their order. `marks` are the
+// library's face marks, which the Installed, Disabled and Duplicates filters read.
 std::vector<std::size_t> apply_filter(const Filter& filter, std::span<const std::size_t> candidates,
                                       std::span<const Family> families, std::span<const FaceRecord> faces,
-                                      std::span<const std::string> profile_codes);
+                                      std::span<const std::string> profile_codes,
+                                      std::span<const std::uint8_t> marks = {});
 
 // After a new face list: the representative face of the family now holding the face, or
 // none when the face is gone.

@@ -52,6 +52,7 @@ FontApp::FontApp(vo::gui::Context& ctx, Clock::time_point start_instant, ScanSta
   trace = trace_from_environment();
   splash.emplace(make_splash());
   save_profile = storage::save_profile;
+  init_manage(*this);
 }
 
 std::vector<std::string> FontApp::profile_codes() const {
@@ -96,6 +97,7 @@ void FontApp::apply_library(Library built) {
   if (preview && preview->face < library.faces.size()) previewed = library.faces[preview->face].id;
   library_builder.dispose(library.replace_with(std::move(built)));
   ++library_version;
+  refresh_marks(*this);
   rows.focused_face = refocus(library, rows.focused_face);
   if (previewed) {
     const auto where = locate_face(library.families, library.faces, *previewed);
@@ -267,6 +269,8 @@ void FontApp::swallow_splash_input(vo::gui::Context& ctx) {
 
 void FontApp::draw(vo::gui::Context& ctx) {
   take_scan_events();
+  take_manage_events(*this, ctx);
+  take_dropped(*this, ctx);
   take_detection();
   previews->poll(ctx);
   // Newly installed fonts change what the cards can show and how tall their samples are.

@@ -21,6 +21,7 @@
 #include "ui/capture.h"
 #include "ui/preview_panel.h"
 #include "ui/cards.h"
+#include "ui/manage_window.h"
 #include "ui/text_table.h"
 #include "vo/base/channel.h"
 #include "vo/gui/context.h"
@@ -137,6 +138,9 @@ class FontApp : public vo::gui::App {
   // Saves the profile into the data folder; tests put their own in.
   std::function<std::expected<void, std::string>(const std::filesystem::path&, const vo::langs::Profile&)>
       save_profile;
+
+  // Installing, trashing, disabling and enabling fonts, and their windows.
+  ManageUi manage;
 
   std::optional<std::string> notice;
   std::optional<std::string> notice_logged;  // the notice last written to standard error

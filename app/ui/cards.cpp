@@ -10,6 +10,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "library/marks.h"
 #include "ui/app.h"
 #include "ui/arabic_view.h"
 #include "ui/samples.h"
@@ -99,7 +100,11 @@ std::vector<ChipSpec> family_chips(const FontApp& app, std::size_t family) {
   const FaceRecord& rep = app.library.faces[fam.representative];
   std::vector<ChipSpec> chips;
   chips.push_back({count(lang, fam.style_count, Noun::Style), style(rep), palette::kWeak});
-  if (fam.max_claims > 1) chips.push_back({copies_text(lang, fam.max_claims), copies_tooltip(lang), palette::kAmber});
+  if (fam.max_claims > 1)
+    chips.push_back({copies_text(lang, fam.max_claims), copies_tooltip(lang), palette::kAmber, true});
+  if ((family_marks(fam, app.library.marks) & kMarkDisabled) != 0)
+    chips.push_back({std::string(get(Text::DisabledMark, lang)), std::string(get(Text::DisabledNote, lang)),
+                     palette::kAmber});
   const std::vector<std::string> codes = app.profile.codes();
   if (family_international(fam, app.library.faces, codes)) {
     const std::string t(get(Text::InternationalChip, lang));
@@ -179,7 +184,8 @@ void plan_chips(Lang lang, Context& ctx, CardPlan& plan, float& y, const std::ve
       line_height = 0.0f;
     }
     const float x = rtl(lang) ? kCardPadding + w - offset - size.x : kCardPadding + offset;
-    plan.chips.push_back({std::move(text), spec.tooltip, spec.color, Rect::from_min_size({x, y}, size)});
+    plan.chips.push_back(
+        {std::move(text), spec.tooltip, spec.color, Rect::from_min_size({x, y}, size), spec.opens_duplicates});
     offset += size.x + kChipGap;
     line_height = std::max(line_height, size.y);
     line_empty = false;

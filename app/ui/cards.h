@@ -25,6 +25,7 @@ struct CardChip {
   std::string tooltip;
   vo::gui::Color color;
   vo::gui::Rect rect;  // relative to the card's top-left corner
+  bool opens_duplicates = false;  // a click on it opens the duplicates view
 };
 
 struct CardSample {
@@ -57,6 +58,7 @@ struct ChipSpec {
   std::string text;
   std::string tooltip;
   vo::gui::Color color;
+  bool opens_duplicates = false;
 };
 
 // ---- planning ----------------------------------------------------------------------------
@@ -74,8 +76,8 @@ void plan_chips(Lang lang, vo::gui::Context& ctx, CardPlan& plan, float& y, cons
 // form, a mark or its digits in, by shaping: "Urdu: 3 forms missing" (once its font is loaded).
 void arabic_chips(const FontApp& app, vo::gui::Context& ctx, std::size_t family, std::vector<ChipSpec>& chips);
 
-// The chips above the samples (style count, copies, international, no text language,
-// shaping), in that order.
+// The chips above the samples (style count, copies, disabled, international, no text
+// language, shaping), in that order.
 std::vector<ChipSpec> family_chips(const FontApp& app, std::size_t family);
 
 // The languages a card samples: the profile's languages the family supports, in profile

@@ -194,11 +194,31 @@ void card_row(FontApp& app, Context& ctx, std::size_t r, const Rect& view, float
     ++app.visible_cards;
 
     ImGui::SetCursorScreenPos(rect.min);
-    bool clicked = false, double_clicked = false;
+    bool clicked = false, double_clicked = false, menu = false;
     {
       const vo::gui::ScopedId id(static_cast<int>(family));
       clicked = vo::gui::hit_area("card", rect.size());
-      double_clicked = ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+      const bool hovered = ImGui::IsItemHovered();
+      double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+      menu = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+    }
+    // Tests find a card by its family name, as they find buttons by their text.
+    ctx.note_clickable("card:" + app.library.families[family].name, rect);
+    const CardPlan& plan = app.card_plan(ctx, family);
+    if (clicked) {
+      // The "N copies" chip leads to the duplicates view.
+      const Vec2 at = ImGui::GetIO().MousePos;
+      for (const CardChip& chip : plan.chips) {
+        const Rect r = chip.rect.translated(rect.min);
+        if (chip.opens_duplicates && at.x >= r.min.x && at.x < r.max.x && at.y >= r.min.y && at.y < r.max.y)
+          show_duplicates(app, family);
+      }
+    }
+    if (menu) {
+      const std::size_t rep = app.library.families[family].representative;
+      app.rows.focused_face = app.library.faces[rep].id;
+      app.rows.focus = Focus{r, i};
+      open_card_menu(app, family);
     }
     if (clicked || double_clicked) {
       const std::size_t rep = app.library.families[family].representative;
@@ -209,7 +229,7 @@ void card_row(FontApp& app, Context& ctx, std::size_t r, const Rect& view, float
       app.open_preview(family);
       app.scroll_to_focus = true;
     }
-    paint_card(app, ctx, family, app.card_plan(ctx, family), rect, representative_matches(app, family));
+    paint_card(app, ctx, family, plan, rect, representative_matches(app, family));
   }
 }
 
@@ -298,6 +318,7 @@ void grid(FontApp& app, Context& ctx) {
       }
     }
     dl->ChannelsMerge();
+    card_menu(app, ctx);
   }
 }
 

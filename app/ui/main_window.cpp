@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -151,8 +153,13 @@ void header(FontApp& app, Context& ctx) {
     vo::gui::label(ctx, kAppName, false, font(18.0f), Tone::Strong);
     vo::gui::label(ctx, " / ", false, font(14.0f), Tone::Weak);
     vo::gui::label(ctx, tr(Text::FontLibrary, lang), rtl(lang), font(13.0f), Tone::Normal);
-    const float gap = std::max(vo::gui::available_width(ctx) - 335.0f, 0.0f);
+    const float gap = std::max(vo::gui::available_width(ctx) - 450.0f, 0.0f);
     vo::gui::allocate(ctx, {std::floor(gap * 32.0f) / 32.0f, 1.0f});
+    if (vo::gui::button(ctx, tr(Text::AddFonts, lang), rtl(lang), ButtonKind::normal()).clicked && !app.manage.chooser) {
+      app.manage.chooser.emplace();
+      const char* home = std::getenv("HOME");
+      app.manage.chooser->open(home != nullptr && *home != '\0' ? home : "/");
+    }
     if (vo::gui::button(ctx, tr(Text::PreferencesMenu, lang), rtl(lang), ButtonKind::toggle(false)).clicked)
       app.prefs_open = true;
     if (vo::gui::button(ctx, tr(Text::AboutMenu, lang), rtl(lang), ButtonKind::toggle(false)).clicked)
@@ -182,6 +189,10 @@ void status_bar(FontApp& app, Context& ctx) {
       unwrapped_label(ctx, status_tooltip(lang, app.skipped_count, app.preview_failures), rtl(lang),
                       ctx.style().body, Tone::Normal);
     }
+    if (const auto line = manage_status(app)) {
+      vo::gui::label(ctx, *line, rtl(lang), font(11.0f), Tone::Weak);
+      vertical_separator(ctx);
+    }
     if (app.rescanning) {
       std::string line(tr(Text::IndexingFonts, lang));
       const std::uint64_t done = app.progress ? app.progress->done : 0;
@@ -207,6 +218,9 @@ void sidebar(FontApp& app, Context& ctx) {
       {Text::InternationalOnly, Filter{Filter::Kind::International, {}}},
       {Text::ArabicStyles, Filter::arabic_style(std::nullopt)},
       {Text::SymbolsLegacy, Filter{Filter::Kind::Symbols, {}}},
+      {Text::InstalledByYou, Filter{Filter::Kind::Installed, {}}},
+      {Text::DisabledFonts, Filter{Filter::Kind::Disabled, {}}},
+      {Text::Duplicates, Filter{Filter::Kind::Duplicates, {}}},
   };
   for (const auto& [key, f] : entries) {
     if (navigation_button(ctx, tr(key, lang), lang, app.filter == f, {196.0f, 31.0f}).clicked) {
@@ -276,6 +290,9 @@ Text filter_caption(const Filter& f) {
     case Filter::Kind::International: return Text::InternationalOnly;
     case Filter::Kind::Symbols: return Text::SymbolsLegacy;
     case Filter::Kind::ArabicStyle: return Text::ArabicStyles;
+    case Filter::Kind::Installed: return Text::InstalledByYou;
+    case Filter::Kind::Disabled: return Text::DisabledFonts;
+    case Filter::Kind::Duplicates: return Text::Duplicates;
   }
   return Text::AllFonts;
 }
@@ -356,7 +373,9 @@ void shortcuts(FontApp& app, Context& ctx) {
 }
 
 void keyboard(FontApp& app, Context& ctx) {
-  if (app.preview || app.prefs_open || app.about_open || app.licences_open || app.search_has_focus) return;
+  if (app.preview || app.prefs_open || app.about_open || app.licences_open || app.search_has_focus ||
+      app.manage.chooser || app.manage.trash_ask || app.manage.outcome || app.manage.duplicates_open)
+    return;
   std::vector<std::size_t> card_rows;
   for (std::size_t i = 0; i < app.rows.rows.size(); ++i)
     if (app.rows.rows[i].kind == Row::Kind::Cards && !app.rows.rows[i].families.empty()) card_rows.push_back(i);
@@ -496,8 +515,9 @@ void draw_main_window(FontApp& app, Context& ctx) {
                              palette::kPanel, {14.0f, 12.0f});
         p) {
       const ScopedColumnRtl column(ctx, ar);
+      const std::size_t family = app.preview->family;
       open = show_preview(*app.preview, ctx, app.library.families, app.library.faces, app.profile, app.lang,
-                          *app.previews);
+                          *app.previews, [&] { family_actions(app, ctx, family); });
     }
     splitter(app, ctx, inner_edge, outer_edge, body_h, available);
     if (!open) {

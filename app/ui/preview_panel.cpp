@@ -261,7 +261,8 @@ std::optional<std::string> typed_text_notice(Context& ctx, std::string_view fami
 }
 
 bool show_preview(Preview& p, Context& ctx, std::span<const Family> families, std::span<const FaceRecord> records,
-                  const vo::langs::Profile& profile, Lang lang, vo::preview::PreviewFonts& fonts) {
+                  const vo::langs::Profile& profile, Lang lang, vo::preview::PreviewFonts& fonts,
+                  const std::function<void()>& under_name) {
   p.languages.clear();
   p.waiting = false;
   if (p.family >= families.size()) return true;
@@ -282,6 +283,10 @@ bool show_preview(Preview& p, Context& ctx, std::span<const Family> families, st
     vo::gui::allocate(ctx, {std::max(vo::gui::available_width(ctx) - 30.0f, 0.0f), 1.0f});
     if (vo::gui::button(ctx, "\u00D7", false, ButtonKind::toggle(false), {26.0f, 0.0f}).clicked) keep_open = false;
   });
+  if (under_name) {
+    space(3);
+    under_name();
+  }
   space(5);
   vo::dialogs::row(ctx, r, vo::dialogs::Cross::Center, [&] {
     vo::gui::label(ctx, pick(lang, "النمط", "Style"), r, ui(13), Tone::Normal);

@@ -4,6 +4,7 @@
 // loader and the render checks; while the face loads or when it cannot be drawn, the panel
 // says so instead.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -79,8 +80,9 @@ inline constexpr float kMinGridWidth = 303.0f + 2 * 18.0f + 16.0f;
 inline constexpr float kSplitterWidth = 8.0f;
 
 // Draws the panel for one frame into the current window. Returns false when the user closed it.
+// `under_name` draws what the window adds under the family name (its marks and actions).
 bool show_preview(Preview& preview, vo::gui::Context& ctx, std::span<const Family> families,
                   std::span<const FaceRecord> records, const vo::langs::Profile& profile, Lang lang,
-                  vo::preview::PreviewFonts& fonts);
+                  vo::preview::PreviewFonts& fonts, const std::function<void()>& under_name = {});
 
 }  // namespace vofont

@@ -25,6 +25,7 @@ Text notice_body(std::string_view message) {
 
 void draw_windows(FontApp& app, Context& ctx) {
   const Lang lang = app.lang;
+  draw_manage_windows(app, ctx);
   if (app.prefs_open && draw_preferences(app, ctx, &app.prefs_open)) app.profile_edited();
   if (app.about_open) {
     if (const AppWindow w(ctx, "vofont-about", tr(Text::AboutMenu, lang), lang, {420.0f, 0.0f}, &app.about_open); w) {

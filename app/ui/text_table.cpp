@@ -451,9 +451,132 @@ constexpr Pair kTexts[] = {
     // 144 GlyphNumber
     {"الشكل",
      "glyph"},
+    // 145 AddFonts
+    {"إضافة خطوط…",
+     "Add fonts…"},
+    // 146 InstalledByYou
+    {"الخطوط التي ثبّتّها",
+     "Installed by you"},
+    // 147 DisabledFonts
+    {"الخطوط المعطّلة",
+     "Disabled"},
+    // 148 Duplicates
+    {"الخطوط المكرّرة",
+     "Duplicates"},
+    // 149 DisabledMark
+    {"معطّل",
+     "Disabled"},
+    // 150 DisabledNote
+    {"معطّل في كل التطبيقات، ويبقى ظاهرًا هنا.",
+     "Disabled for all applications; still listed here."},
+    // 151 DisableForAll
+    {"تعطيل في كل التطبيقات",
+     "Disable for all applications"},
+    // 152 EnableForAll
+    {"تفعيل في كل التطبيقات",
+     "Enable for all applications"},
+    // 153 MoveToTrash
+    {"نقل إلى سلة المهملات",
+     "Move to trash"},
+    // 154 ShowDuplicates
+    {"عرض الخطوط المكرّرة",
+     "Show duplicates"},
+    // 155 SystemFontsOnlyDisabled
+    {"خطوط النظام لا يمكن إزالتها؛ يمكن تعطيلها فقط.",
+     "System fonts cannot be removed; they can only be disabled."},
+    // 156 MoveButton
+    {"نقل",
+     "Move"},
+    // 157 CancelButton
+    {"إلغاء",
+     "Cancel"},
+    // 158 TrashFilesNote
+    {"ستُنقل هذه الملفات إلى سلة المهملات، ويمكنك استعادتها منها:",
+     "These files will go to the trash, where you can restore them from:"},
+    // 159 InstallingFonts
+    {"تثبيت الخطوط…",
+     "Installing fonts…"},
+    // 160 ApplyingChange
+    {"تطبيق التغيير…",
+     "Applying the change…"},
+    // 161 OutcomeInstalled
+    {"مثبّت",
+     "installed"},
+    // 162 OutcomeAlreadyInstalled
+    {"مثبّت مسبقًا",
+     "already installed"},
+    // 163 OutcomeRefused
+    {"مرفوض",
+     "refused"},
+    // 164 OutcomeFailed
+    {"تعذّرت العملية",
+     "failed"},
+    // 165 OutcomeTrashed
+    {"نُقل إلى سلة المهملات",
+     "moved to the trash"},
+    // 166 InstallFonts
+    {"تثبيت الخطوط",
+     "Install fonts"},
+    // 167 InstallButton
+    {"تثبيت",
+     "Install"},
+    // 168 ParentFolder
+    {"المجلد الأعلى",
+     "Parent folder"},
+    // 169 ChooserHint
+    {"اختر ملفات خطوط أو مجلدات ثم انقر «تثبيت». يمكنك أيضًا إفلات الخطوط على النافذة.",
+     "Choose font files or folders, then click Install. You can also drop fonts on the window."},
+    // 170 ChooserEmpty
+    {"لا توجد هنا ملفات خطوط ولا مجلدات.",
+     "No font files or folders here."},
+    // 171 ChooserUnreadable
+    {"تعذّرت قراءة هذا المجلد.",
+     "Cannot read this folder."},
+    // 172 SelectedLabel
+    {"المحدّد",
+     "Selected"},
+    // 173 IdenticalFiles
+    {"ملفات متطابقة",
+     "Identical files"},
+    // 174 DifferentFiles
+    {"ملفات مختلفة",
+     "Different files"},
+    // 175 FontconfigChoice
+    {"يختاره fontconfig الآن",
+     "fontconfig's choice now"},
+    // 176 KeepThisCopy
+    {"الإبقاء على هذه النسخة",
+     "Keep this copy"},
+    // 177 KeepCopyNote
+    {"تُنقل نسخك الأخرى إلى سلة المهملات. تبقى النسخ التي في مجلدات النظام، فتعطيلها يعطّل هذه النسخة أيضًا.",
+     "Your other copies go to the trash. Copies in system folders stay: disabling them would disable this one too."},
+    // 178 NoDuplicates
+    {"لا توجد خطوط مكرّرة.",
+     "No duplicates found."},
+    // 179 AskingFontconfig
+    {"سؤال fontconfig عن اختياره…",
+     "Asking fontconfig for its choice…"},
+    // 180 FactFolder
+    {"المجلد",
+     "Folder"},
+    // 181 FactFileSize
+    {"حجم الملف",
+     "File size"},
+    // 182 RestartNote
+    {"قد تحتاج التطبيقات المفتوحة إلى إعادة تشغيل.",
+     "Open applications may need a restart."},
+    // 183 RulesNotRead
+    {"تعذّرت قراءة قواعد التعطيل",
+     "Cannot read the disabling rules"},
+    // 184 OpenButton
+    {"فتح",
+     "Open"},
+    // 185 NotAValidFont
+    {"ليس ملف خط صالحًا",
+     "not a valid font"},
 };
 static_assert(std::size(kTexts) == kTextCount);
-static_assert(static_cast<std::size_t>(Text::GlyphNumber) + 1 == kTextCount);
+static_assert(static_cast<std::size_t>(Text::NotAValidFont) + 1 == kTextCount);
 
 // ---- counts -------------------------------------------------------------------------------------
 
@@ -473,6 +596,7 @@ constexpr NounForms kStyle = {"نمط واحد", "نمطان", "أنماط", "ن
 constexpr NounForms kCopy = {"نسخة واحدة", "نسختان", "نُسَخ", "نسخة", "نسخة", "copy", "copies"};
 constexpr NounForms kForm = {"شكل واحد", "شكلان", "أشكال", "شكلًا", "شكل", "form", "forms"};
 constexpr NounForms kMark = {"حركة واحدة", "حركتان", "حركات", "حركةً", "حركة", "mark", "marks"};
+constexpr NounForms kFile = {"ملف واحد", "ملفان", "ملفات", "ملفًا", "ملف", "file", "files"};
 
 std::string numbered(std::uint64_t n, std::string_view word) {
   std::string out = std::to_string(n);
@@ -495,6 +619,10 @@ std::string count(Lang lang, std::uint64_t n, Noun noun) {
                        : noun == Noun::Copy  ? kCopy
                        : noun == Noun::Form  ? kForm
                                              : kMark;
+  const NounForms& f = noun == Noun::Family ? kFamily
+                        : noun == Noun::Copy ? kCopy
+                        : noun == Noun::File ? kFile
+                                             : kStyle;
   if (lang == Lang::English) return numbered(n, n == 1 ? f.en_one : f.en_many);
   if (n == 1) return std::string(f.one);
   if (n == 2) return std::string(f.two);

@@ -164,14 +164,55 @@ enum class Text : std::uint8_t {
   YesWord,
   NoWord,
   LettersMissingForms,
-  GlyphNumber
+  GlyphNumber,
+  AddFonts,
+  InstalledByYou,
+  DisabledFonts,
+  Duplicates,
+  DisabledMark,
+  DisabledNote,
+  DisableForAll,
+  EnableForAll,
+  MoveToTrash,
+  ShowDuplicates,
+  SystemFontsOnlyDisabled,
+  MoveButton,
+  CancelButton,
+  TrashFilesNote,
+  InstallingFonts,
+  ApplyingChange,
+  OutcomeInstalled,
+  OutcomeAlreadyInstalled,
+  OutcomeRefused,
+  OutcomeFailed,
+  OutcomeTrashed,
+  InstallFonts,
+  InstallButton,
+  ParentFolder,
+  ChooserHint,
+  ChooserEmpty,
+  ChooserUnreadable,
+  SelectedLabel,
+  IdenticalFiles,
+  DifferentFiles,
+  FontconfigChoice,
+  KeepThisCopy,
+  KeepCopyNote,
+  NoDuplicates,
+  AskingFontconfig,
+  FactFolder,
+  FactFileSize,
+  RestartNote,
+  RulesNotRead,
+  OpenButton,
+  NotAValidFont
 };
-inline constexpr std::size_t kTextCount = 145;
+inline constexpr std::size_t kTextCount = 186;
 
 // The fixed text of a key in a language: a static UTF-8 string, never empty.
 std::string_view get(Text key, Lang lang);
 
-enum class Noun : std::uint8_t { Family, Style, Copy, Form, Mark };
+enum class Noun : std::uint8_t { Family, Style, Copy, Form, Mark, File };
 
 // "3 families", "11 نمطًا", "عائلتان": the number in ASCII digits, a space and the noun in
 // the form the number takes; Arabic one and two are the bare singular and dual.

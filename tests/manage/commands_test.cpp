@@ -8,6 +8,7 @@
 #include "cli.h"
 #include "commands/manage_cmd.h"
 #include "desktop.h"
+#include "vo/manage/rules.h"
 
 namespace vo::manage::test {
 namespace {
@@ -42,6 +43,40 @@ TEST_F(DesktopTest, ExitStatusTellsSuccessPartialAndFailureApart) {
   for (const char* flag : {"--install", "--remove", "--disable", "--enable"})
     EXPECT_EQ(vofont::run_main({"vofont", flag}), vofont::kManageUsage) << flag;
   EXPECT_EQ(vofont::run_main({"vofont", "--install", "--disabled"}), vofont::kManageUsage);
+}
+
+// Disabling a style is checked against the faces the scan finds: a style the family does not
+// have, or a family not installed, is refused with the reason and written into no rule.
+TEST_F(DesktopTest, DisablingAStyleNeedsSuchAFace) {
+  places_.refresh = false;
+  const std::string font = fixture("styled.ttf", "Vofont Styled", "Regular").string();
+  std::ostringstream installed;
+  ASSERT_EQ(vofont::run_install_command({font}, places_, installed), vofont::kManageDone) << installed.str();
+  std::ostringstream out;
+  EXPECT_EQ(vofont::run_rules_command({"Vofont Styled:Bold", "Vofont Styled:regular", "Vofont Nobody:Bold"}, true,
+                                      places_, out),
+            vofont::kManagePartial)
+      << out.str();
+  const Json report = Json::parse(out.str());
+  const struct {
+    const char* outcome;
+    const char* reason;
+  } want[] = {
+      {"refused", "\"Vofont Styled\" has no style \"Bold\"; its styles are \"Regular\""},
+      {"disabled", ""},
+      {"refused", "no installed font has the family \"Vofont Nobody\""},
+  };
+  ASSERT_EQ(report["changes"].size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(report["changes"][i]["outcome"], want[i].outcome) << i;
+    EXPECT_EQ(report["changes"][i].value("reason", ""), want[i].reason) << i;
+  }
+  auto state = load_rules(places_);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->rules, (std::vector<Rule>{{"Vofont Styled", "regular"}}));
+  // A family alone may be disabled before it is installed.
+  std::ostringstream ahead;
+  EXPECT_EQ(vofont::run_rules_command({"Vofont Later"}, true, places_, ahead), vofont::kManageDone) << ahead.str();
 }
 
 }  // namespace

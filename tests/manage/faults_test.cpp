@@ -49,6 +49,8 @@ TEST_P(InstallFaults, RefusedWithReasonAndNothingWritten) {
   ASSERT_EQ(r.files.size(), 1u) << c.name;
   EXPECT_EQ(r.files[0].outcome, c.outcome) << c.name << ": " << r.files[0].reason;
   EXPECT_NE(r.files[0].reason.find(c.reason), std::string::npos) << c.name << ": " << r.files[0].reason;
+  // The window words a parser's refusal as "not a valid font"; other reasons stand as they are.
+  EXPECT_EQ(r.files[0].not_a_font, std::string_view(c.reason).starts_with("malformed font")) << c.name;
   EXPECT_EQ(tree(root_ / "in"), in_before) << c.name;
   // The fonts folder holds at most the family folder made for the refused copy, never a file.
   for (const auto& p : tree(root_ / "data")) {
@@ -130,6 +132,47 @@ TEST_F(DesktopTest, FolderWithLoopAndSystemLinkInstallsOnlyItsOwnFont) {
   ASSERT_EQ(r.files.size(), 1u);
   EXPECT_EQ(r.files[0].outcome, Outcome::Installed);
   EXPECT_EQ(tree(places_.fonts), (std::vector<std::string>{"Vofont Dropped", "Vofont Dropped/own.ttf"}));
+}
+
+// A file of a dropped folder that disappears while the files before it are installed: it is
+// refused with the reason, the others are installed, and progress counts every file found.
+TEST_F(DesktopTest, FileDisappearingMidInstallIsRefusedAndTheRestInstalled) {
+  places_.refresh = false;
+  fixture("drop/a.ttf", "Vofont Before");
+  const fs::path gone = fixture("drop/b.ttf", "Vofont Gone");
+  fixture("drop/c.ttf", "Vofont After");
+  const fs::path inputs[] = {root_ / "in" / "drop"};
+  std::vector<std::pair<std::size_t, std::size_t>> seen;
+  const Report r = install(inputs, places_, [&](std::size_t done, std::size_t total) {
+    seen.emplace_back(done, total);
+    if (done == 1) fs::remove(gone);  // after the first file, before the second is read
+  });
+  EXPECT_EQ(seen, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 3}, {2, 3}, {3, 3}}));
+  ASSERT_EQ(r.files.size(), 3u);
+  EXPECT_EQ(r.files[0].outcome, Outcome::Installed) << r.files[0].reason;
+  EXPECT_EQ(r.files[1].source, gone);
+  EXPECT_NE(r.files[1].outcome, Outcome::Installed);
+  EXPECT_NE(r.files[1].reason.find("No such file"), std::string::npos) << r.files[1].reason;
+  EXPECT_EQ(r.files[2].outcome, Outcome::Installed) << r.files[2].reason;
+  EXPECT_EQ(tree(places_.fonts), (std::vector<std::string>{"Vofont After", "Vofont After/c.ttf", "Vofont Before",
+                                                           "Vofont Before/a.ttf"}));
+  expect_no_pending(root_);
+}
+
+TEST(InOwnFolder, OnlyUnderTheUsersFolders) {
+  Places places;
+  places.own = {"/home/u/.local/share/fonts", "/home/u/.fonts/"};
+  const struct {
+    const char* path;
+    bool own;
+  } cases[] = {
+      {"/home/u/.local/share/fonts/A/a.ttf", true},
+      {"/home/u/.fonts/a.ttf", true},
+      {"/home/u/.local/share/fonts-beside/a.ttf", false},
+      {"/home/u/.local/share/fonts/../../../../../usr/share/fonts/a.ttf", false},
+      {"/usr/share/fonts/a.ttf", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(in_own_folder(c.path, places), c.own) << c.path;
 }
 
 // A second, different file of the same name gets a free name; a family name of 10,000

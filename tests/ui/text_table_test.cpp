@@ -69,7 +69,7 @@ TEST(Strings, SpotCheckedTexts) {
 }
 
 TEST(Strings, EveryKeyHasBothTexts) {
-  EXPECT_EQ(vofont::kTextCount, 145u);
+  EXPECT_EQ(vofont::kTextCount, 186u);
   for (std::size_t i = 0; i < vofont::kTextCount; ++i) {
     const auto key = static_cast<Text>(i);
     const std::string_view ar = vofont::get(key, Lang::Arabic);
@@ -119,6 +119,13 @@ TEST(Strings, CountedNouns) {
       {Lang::Arabic, 100, Noun::Family, "100 عائلة"},
       {Lang::Arabic, 103, Noun::Family, "103 عائلات"},
       {Lang::Arabic, 111, Noun::Family, "111 عائلة"},
+      {Lang::English, 1, Noun::File, "1 file"},
+      {Lang::English, 2, Noun::File, "2 files"},
+      {Lang::Arabic, 1, Noun::File, "ملف واحد"},
+      {Lang::Arabic, 2, Noun::File, "ملفان"},
+      {Lang::Arabic, 3, Noun::File, "3 ملفات"},
+      {Lang::Arabic, 11, Noun::File, "11 ملفًا"},
+      {Lang::Arabic, 100, Noun::File, "100 ملف"},
       {Lang::Arabic, 0, Noun::Style, "0 أنماط"},
       {Lang::Arabic, 1, Noun::Style, "نمط واحد"},
       {Lang::Arabic, 2, Noun::Style, "نمطان"},

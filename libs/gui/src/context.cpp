@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "context_impl.h"
 #include "vo/gui/scoped.h"
@@ -456,6 +457,12 @@ void Context::end_frame() {
 }
 
 const std::vector<Context::Clickable>& Context::clickables() const { return impl_->last_clickables; }
+
+std::vector<std::string> Context::take_dropped_paths() { return std::exchange(impl_->dropped_paths, {}); }
+
+void Context::drop_paths(std::vector<std::string> paths) {
+  for (auto& p : paths) impl_->dropped_paths.push_back(std::move(p));
+}
 
 void Context::note_clickable(std::string_view id, const Rect& rect) {
   impl_->clickables.push_back({std::string(id), rect});

@@ -76,6 +76,7 @@ struct Context::Impl {
   float imgui_font_ppp = 0;  // pixels per point ImGui's atlas was built for
   std::vector<Context::Clickable> clickables;       // being collected in this frame
   std::vector<Context::Clickable> last_clickables;  // of the last finished frame
+  std::vector<std::string> dropped_paths;           // from the window's drop callback
 
   ImTextureID new_texture_id(unsigned& gl_name, int w, int h, const std::uint8_t* rgba);
   void update_texture(ImTextureID id, int w, int h, const std::uint8_t* rgba);

@@ -232,6 +232,14 @@ void WindowShell::install_callbacks() {
     }
     if (s->backends_ready_) ImGui_ImplGlfw_WindowFocusCallback(w, focused);
   });
+  glfwSetDropCallback(window_, [](GLFWwindow* w, int count, const char** paths) {
+    WindowShell* s = self(w);
+    std::vector<std::string> dropped;
+    for (int i = 0; i < count; ++i)
+      if (paths[i] != nullptr) dropped.emplace_back(paths[i]);
+    if (s->ctx_) s->ctx_->drop_paths(std::move(dropped));
+    s->input_seen_ = true;
+  });
   glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int, int) { self(w)->input_seen_ = true; });
   glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { self(w)->input_seen_ = true; });
   glfwSetWindowContentScaleCallback(window_, [](GLFWwindow* w, float, float) { self(w)->input_seen_ = true; });

@@ -161,7 +161,11 @@ FileOutcome install_file(const fs::path& source, const Places& places, Library& 
   auto bytes = fi::read_bounded(source, {}, digest);
   if (!bytes) return outcome(source, Outcome::Refused, bytes.error().message());
   auto faces = fi::parse_font(*bytes, source);
-  if (!faces) return outcome(source, Outcome::Refused, faces.error().message());
+  if (!faces) {
+    FileOutcome f = outcome(source, Outcome::Refused, faces.error().message());
+    f.not_a_font = true;
+    return f;
+  }
   if (auto there = library.find(bytes->size(), digest)) {
     FileOutcome f = outcome(source, Outcome::AlreadyInstalled);
     f.destination = *there;
@@ -296,14 +300,20 @@ bool Report::any(Outcome o) const {
 }
 bool Report::all_done() const { return !any(Outcome::Refused) && !any(Outcome::Failed); }
 
-Report install(std::span<const fs::path> inputs, const Places& places) {
+Report install(std::span<const fs::path> inputs, const Places& places, const Progress& progress) {
   Report report;
   Library library(places);
+  // Every file is found first, so that progress can say how many there are.
+  struct Item {
+    fs::path file;
+    std::optional<FileOutcome> refused;
+  };
+  std::vector<Item> items;
   for (const auto& input : inputs) {
     std::error_code ec;
     const auto status = fs::symlink_status(input, ec);
     if (ec || !fs::exists(status)) {
-      report.files.push_back(outcome(input, Outcome::Refused, ec ? ec.message() : "No such file or directory"));
+      items.push_back({input, outcome(input, Outcome::Refused, ec ? ec.message() : "No such file or directory")});
       continue;
     }
     if (fs::is_directory(status)) {
@@ -314,15 +324,25 @@ Report install(std::span<const fs::path> inputs, const Places& places) {
       fi::walk_font_folders(roots, walk);
       if (walk.limit) report.warnings.push_back(input.string() + ": too many files or folders; only the first were installed");
       if (walk.skipped) report.warnings.push_back(input.string() + ": " + std::to_string(walk.skipped) + " folders could not be read");
-      for (const auto& f : walk.files) report.files.push_back(install_file(f, places, library));
+      for (auto& f : walk.files) items.push_back({std::move(f), std::nullopt});
       continue;
     }
     // A file named on its own may be a link: the font it leads to is read, not the link.
-    report.files.push_back(install_file(input, places, library));
+    items.push_back({input, std::nullopt});
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    report.files.push_back(items[i].refused ? std::move(*items[i].refused) : install_file(items[i].file, places, library));
+    if (progress) progress(i + 1, items.size());
   }
   commit_pending(places, report);
   refresh(places, report);
   return report;
+}
+
+bool in_own_folder(const fs::path& file, const Places& places) {
+  const fs::path p = file.lexically_normal();
+  return std::any_of(places.own.begin(), places.own.end(),
+                     [&](const fs::path& root) { return inside(p, root.lexically_normal()); });
 }
 
 Report remove(std::span<const fs::path> files, const Places& places) {

@@ -224,7 +224,31 @@ bool RulesReport::any_done() const {
   return !error && std::any_of(changes.begin(), changes.end(), [](const RuleChange& c) { return c.outcome != "refused"; });
 }
 
-RulesReport change_rules(std::span<const std::string> names, bool disable, const Places& places) {
+namespace {
+
+// Why no installed face is the rule's style: the family's styles, or that the family is absent.
+std::optional<std::string> missing_style(const Rule& rule, std::span<const vo::fontindex::FaceRecord> installed) {
+  if (!rule.style) return std::nullopt;
+  const Rule family{rule.family, std::nullopt};
+  std::vector<std::string> styles;
+  for (const auto& face : installed) {
+    if (rejects(rule, face)) return std::nullopt;
+    if (!rejects(family, face)) continue;
+    const auto& n = face.names;
+    const std::string style = n.typographic_subfamily.value_or(n.subfamily.value_or(""));
+    if (!style.empty() && std::find(styles.begin(), styles.end(), style) == styles.end()) styles.push_back(style);
+  }
+  if (styles.empty()) return "no installed font has the family \"" + rule.family + "\"";
+  std::sort(styles.begin(), styles.end());
+  std::string why = "\"" + rule.family + "\" has no style \"" + *rule.style + "\"; its styles are ";
+  for (std::size_t i = 0; i < styles.size(); ++i) why += (i ? ", \"" : "\"") + styles[i] + "\"";
+  return why;
+}
+
+}  // namespace
+
+RulesReport change_rules(std::span<const std::string> names, bool disable, const Places& places,
+                         std::optional<std::span<const vo::fontindex::FaceRecord>> installed) {
   RulesReport report;
   auto state = load_rules(places);
   if (!state) {
@@ -239,9 +263,14 @@ RulesReport change_rules(std::span<const std::string> names, bool disable, const
   for (const std::string& name : names) {
     RuleChange change{name, "", ""};
     auto rule = parse_rule(name);
+    std::optional<std::string> missing;
+    if (rule && disable && installed) missing = missing_style(*rule, *installed);
     if (!rule) {
       change.outcome = "refused";
       change.reason = rule.error();
+    } else if (missing) {
+      change.outcome = "refused";
+      change.reason = *missing;
     } else {
       const auto it = std::find(rules.begin(), rules.end(), *rule);
       if (disable) {

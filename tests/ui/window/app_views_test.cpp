@@ -18,7 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include <png.h>
+
 #include "../../gui/window/x_input.h"
+#include "base/temp_folder.h"
+#include "library/marks.h"
+#include "manage/desktop.h"
 #include "ui/app.h"
 #include "ui/kit.h"
 #include "ui/text_table.h"
@@ -655,6 +660,272 @@ TEST_F(AppViewsTest, ArabicScriptViewMarksMissingFormsAndMirrorsUnderArabic) {
   // Arabic mirrors the window: the panel moves to the left, where the English grid was.
   EXPECT_GT(differing(amiri_en, amiri_ar, 0, h / 3, panel_w, h - 40), 20000);
   EXPECT_LT(reddish(amiri_ar, 0, 0, panel_w, h - 40), 200);
+
+// ---- changing the user's fonts ----------------------------------------------------------------
+
+// Right-clicks the widget with this id text, as it was in the last frame.
+Step right_click(std::string id) {
+  return [id = std::move(id)](Driver& d, vo::gui::Context& ctx) {
+    const auto origin = d.x().window_origin(kTitle);
+    if (!origin) return false;
+    for (const auto& c : ctx.clickables()) {
+      if (c.id != id) continue;
+      d.x().move(origin->x + static_cast<int>(c.rect.center().x), origin->y + static_cast<int>(c.rect.center().y));
+      d.x().button(3, true);
+      d.x().button(3, false);
+      d.x().sync();
+      return true;
+    }
+    return false;
+  };
+}
+
+// Keeps the screen as a PNG in VOFONT_TEST_SHOTS, when set, for a look by eye.
+void keep_screen(const Screen& s, const std::string& name) {
+  const char* dir = std::getenv("VOFONT_TEST_SHOTS");
+  if (dir == nullptr || s.pixels.empty()) return;
+  const std::string path = (fs::path(dir) / name).string();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, s.width, s.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(s.width) * 3);
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      const std::uint32_t p = s.pixels[static_cast<std::size_t>(y) * s.width + x];
+      row[x * 3] = p >> 16 & 0xFF;
+      row[x * 3 + 1] = p >> 8 & 0xFF;
+      row[x * 3 + 2] = p & 0xFF;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+}
+
+Step keep(const std::string& name) {
+  return do_once([name](Driver& d, vo::gui::Context& ctx) { keep_screen(d.screen(ctx), name); });
+}
+
+std::optional<std::size_t> family_named(const FontApp& a, const std::string& name) {
+  for (std::size_t i = 0; i < a.library.families.size(); ++i)
+    if (a.library.families[i].name == name) return i;
+  return std::nullopt;
+}
+
+bool idle(const FontApp& a) { return !a.manage.running && !a.rescanning && !a.rows.rows_dirty; }
+
+// The user's desktop in the test's folder: HOME and the XDG folders, so that installs, our
+// rule file and fontconfig's view are the test's own; the fonts folder the window scans is
+// $XDG_DATA_HOME/fonts.
+class AppManageTest : public AppViewsTest {
+ protected:
+  void SetUp() override {
+    AppViewsTest::SetUp();
+    for (const char* d : {"home/newfonts", "config", "cache"}) fs::create_directories(root_ / d);
+    home_.set((root_ / "home").c_str());
+    data_.set(root_.c_str());
+    config_.set((root_ / "config").c_str());
+    cache_.set((root_ / "cache").c_str());
+    write(root_ / "home" / "newfonts" / "window.ttf",
+          vo::manage::test::renamed_font("Vofont Window", "Regular", "VofontWindow-Regular"));
+    // Beside it, a font already in the library and a file that is no font.
+    fs::copy_file(root_ / "fonts" / "DejaVuSans.ttf", root_ / "home" / "newfonts" / "DejaVuSans.ttf");
+    write(root_ / "home" / "newfonts" / "broken.ttf", {0, 1, 0, 0, 0, 9});
+    // One face in two files of the user's: the same PostScript name, different bytes.
+    write(root_ / "fonts" / "twin" / "a.ttf", vo::manage::test::renamed_font("Vofont Twin", "Regular", "VofontTwin"));
+    write(root_ / "fonts" / "twin" / "b.ttf", vo::manage::test::renamed_font("Vofont Twin", "Book", "VofontTwin"));
+  }
+  static void write(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+ private:
+  vo::test::EnvGuard home_{"HOME"}, data_{"XDG_DATA_HOME"}, config_{"XDG_CONFIG_HOME"}, cache_{"XDG_CACHE_HOME"};
+};
+
+TEST_F(AppManageTest, InstallThroughTheChooserThenDisableAndShowDuplicates) {
+  if (!fs::exists(vo::manage::test::kRealFont)) GTEST_SKIP() << vo::manage::test::kRealFont << " is not installed";
+  std::vector<std::string> outcome_en, outcome_ar, chips;
+  bool listed_after_install = false, listed_after_disable = true, disabled_mark = false, listed_after_enable = false;
+  Shown disabled_view, disabled_view_after_enable;
+  std::vector<vo::manage::Duplicate> groups;
+  Screen before_disable, after_disable;
+  const std::string failure = run({
+      library_shown(),
+      click(std::string(get(Text::AToZ, Lang::English))),
+      click(std::string(get(Text::AddFonts, Lang::English))),
+      until([](const FontApp& a) { return a.manage.chooser.has_value(); }),
+      click("newfonts/"),
+      until([](const FontApp& a) { return a.manage.chooser && !a.manage.chooser->selected.empty(); }),
+      click(std::string(get(Text::InstallButton, Lang::English))),
+      until([](const FontApp& a) {
+        return a.manage.outcome && idle(a) && family_named(a, "Vofont Window").has_value();
+      }),
+      settle(),
+      keep("install-outcome-en.png"),
+      do_once([&](Driver& d, vo::gui::Context&) {
+        outcome_en = outcome_lines(Lang::English, *d.app().manage.outcome);
+        outcome_ar = outcome_lines(Lang::Arabic, *d.app().manage.outcome);
+        listed_after_install = vo::manage::test::fc_lists("Vofont Window");
+      }),
+      click("\u0627\u0644\u0639\u0631\u0628\u064A\u0629"),
+      until([](const FontApp& a) { return a.lang == Lang::Arabic && !a.rows.rows_dirty; }),
+      settle(),
+      keep("install-outcome-ar.png"),
+      click(std::string(get(Text::OkButton, Lang::Arabic))),
+      until([](const FontApp& a) { return !a.manage.outcome; }),
+      click("English"),
+      until([](const FontApp& a) { return a.lang == Lang::English && !a.rows.rows_dirty; }),
+      settle(),
+      take_screen(before_disable),
+      right_click("card:Vofont Window"),
+      until([](const FontApp& a) { return a.manage.menu_family.has_value(); }),
+      settle(),
+      keep("card-menu-en.png"),
+      click(std::string(get(Text::DisableForAll, Lang::English))),
+      until([](const FontApp& a) {
+        const auto f = family_named(a, "Vofont Window");
+        return idle(a) && f && (family_marks(a.library.families[*f], a.library.marks) & kMarkDisabled) != 0;
+      }),
+      settle(),
+      take_screen(after_disable),
+      keep("disabled-en.png"),
+      do_once([&](Driver& d, vo::gui::Context&) {
+        const FontApp& a = d.app();
+        for (const auto& c : family_chips(a, *family_named(a, "Vofont Window"))) chips.push_back(c.text);
+        disabled_mark = every_face(a.library.families[*family_named(a, "Vofont Window")], a.library.marks, kMarkDisabled);
+        listed_after_disable = vo::manage::test::fc_lists("Vofont Window");
+      }),
+      // The sidebar's Disabled view holds it alone.
+      click(std::string(get(Text::DisabledFonts, Lang::English))),
+      until([](const FontApp& a) { return a.filter.kind == Filter::Kind::Disabled && !a.rows.rows_dirty; }),
+      record(disabled_view),
+      // Enabled again from the same menu: fontconfig lists it again.
+      right_click("card:Vofont Window"),
+      until([](const FontApp& a) { return a.manage.menu_family.has_value(); }),
+      click(std::string(get(Text::EnableForAll, Lang::English))),
+      until([](const FontApp& a) {
+        const auto f = family_named(a, "Vofont Window");
+        return idle(a) && f && (family_marks(a.library.families[*f], a.library.marks) & kMarkDisabled) == 0;
+      }),
+      do_once([&](Driver& d, vo::gui::Context&) {
+        listed_after_enable = vo::manage::test::fc_lists("Vofont Window");
+        disabled_view_after_enable = shown(d.app());
+      }),
+      click(std::string(get(Text::AllFonts, Lang::English))),
+      until([](const FontApp& a) { return a.filter.kind == Filter::Kind::All && !a.rows.rows_dirty; }),
+      right_click("card:Vofont Twin"),
+      until([](const FontApp& a) { return a.manage.menu_family.has_value(); }),
+      click(std::string(get(Text::ShowDuplicates, Lang::English))),
+      until([](const FontApp& a) { return a.manage.duplicates_open && a.manage.fontconfig_answered && idle(a); }),
+      settle(),
+      keep("duplicates-en.png"),
+      do_once([&](Driver& d, vo::gui::Context&) { groups = d.app().manage.groups; }),
+      click("\u0627\u0644\u0639\u0631\u0628\u064A\u0629"),
+      until([](const FontApp& a) { return a.lang == Lang::Arabic && !a.rows.rows_dirty; }),
+      settle(),
+      keep("duplicates-ar.png"),
+  });
+  ASSERT_EQ(failure, "");
+  // The chooser's folder was installed: the notice names each file with its outcome, in both
+  // languages.
+  std::sort(outcome_en.begin(), outcome_en.end());
+  std::sort(outcome_ar.begin(), outcome_ar.end());
+  ASSERT_EQ(outcome_en.size(), 3u);
+  ASSERT_EQ(outcome_ar.size(), 3u);
+  EXPECT_TRUE(outcome_en[0].starts_with("\u2068DejaVuSans.ttf\u2069: already installed (")) << outcome_en[0];
+  EXPECT_TRUE(outcome_en[1].starts_with("\u2068broken.ttf\u2069: refused: not a valid font (\u2068")) << outcome_en[1];
+  EXPECT_EQ(outcome_en[2], "\u2068window.ttf\u2069: installed");
+  EXPECT_TRUE(outcome_ar[0].starts_with("\u2068DejaVuSans.ttf\u2069: \u0645\u062B\u0628\u0651\u062A \u0645\u0633\u0628\u0642\u064B\u0627 ("))
+      << outcome_ar[0];
+  EXPECT_TRUE(outcome_ar[1].starts_with("\u2068broken.ttf\u2069: \u0645\u0631\u0641\u0648\u0636: "
+                                        "\u0644\u064A\u0633 \u0645\u0644\u0641 \u062E\u0637 \u0635\u0627\u0644\u062D\u064B\u0627 ("))
+      << outcome_ar[1];
+  EXPECT_EQ(outcome_ar[2], "\u2068window.ttf\u2069: \u0645\u062B\u0628\u0651\u062A");
+  EXPECT_FALSE(fs::exists(root_ / "fonts" / "DejaVu Sans"));
+  EXPECT_TRUE(fs::exists(root_ / "fonts" / "Vofont Window" / "window.ttf"));
+  EXPECT_TRUE(listed_after_install);
+  // Disabled for every application through fontconfig, still in the grid with its mark.
+  EXPECT_FALSE(listed_after_disable);
+  EXPECT_TRUE(disabled_mark);
+  EXPECT_NE(std::find(chips.begin(), chips.end(), "Disabled"), chips.end());
+  EXPECT_EQ(disabled_view.names(), std::vector<std::string>{"Vofont Window"});
+  EXPECT_TRUE(listed_after_enable);
+  EXPECT_TRUE(disabled_view_after_enable.families.empty());
+  const int w = before_disable.width, h = before_disable.height;
+  EXPECT_GT(differing(before_disable, after_disable, static_cast<int>(kSidebarWidth), h / 4, w, h - 40), 100);
+  // The twin's two files, one of them fontconfig's choice.
+  ASSERT_EQ(groups.size(), 1u);
+  ASSERT_EQ(groups[0].files.size(), 2u);
+  EXPECT_EQ(groups[0].postscript_name, "VofontTwin");
+  EXPECT_EQ(std::count_if(groups[0].files.begin(), groups[0].files.end(), [](const auto& f) { return f.chosen; }), 1);
+}
+
+// A font dropped on the window is installed; from the preview panel it goes to the trash once
+// the user confirms the files named.
+TEST_F(AppManageTest, DropInstallsThenThePreviewPanelMovesTheFamilyToTheTrash) {
+  if (!fs::exists(vo::manage::test::kRealFont)) GTEST_SKIP() << vo::manage::test::kRealFont << " is not installed";
+  const fs::path dropped = root_ / "home" / "newfonts" / "window.ttf";
+  const fs::path installed = root_ / "fonts" / "Vofont Window" / "window.ttf";
+  std::vector<std::string> dropped_outcome, trash_outcome;
+  std::vector<fs::path> asked;
+  bool gone_from_library = false;
+  const std::string failure = run({
+      library_shown(),
+      // What the window's drop callback hands over.
+      do_once([&](Driver&, vo::gui::Context& ctx) { ctx.drop_paths({dropped.string()}); }),
+      until([](const FontApp& a) { return a.manage.outcome && idle(a) && family_named(a, "Vofont Window"); }),
+      do_once([&](Driver& d, vo::gui::Context&) {
+        dropped_outcome = outcome_lines(Lang::English, *d.app().manage.outcome);
+      }),
+      click(std::string(get(Text::OkButton, Lang::English))),
+      until([](const FontApp& a) { return !a.manage.outcome; }),
+      // A double click opens the card's preview.
+      [](Driver& d, vo::gui::Context& ctx) { return d.click(ctx, "card:Vofont Window") && d.click(ctx, "card:Vofont Window"); },
+      until([](const FontApp& a) {
+        return a.preview && a.library.families.at(a.preview->family).name == "Vofont Window" && !a.preview->waiting;
+      }),
+      settle(),
+      keep("preview-actions-en.png"),
+      click(std::string(get(Text::MoveToTrash, Lang::English))),
+      until([](const FontApp& a) { return a.manage.trash_ask.has_value(); }),
+      do_once([&](Driver& d, vo::gui::Context&) { asked = d.app().manage.trash_ask->files; }),
+      click("\u0627\u0644\u0639\u0631\u0628\u064A\u0629"),
+      until([](const FontApp& a) { return a.lang == Lang::Arabic && !a.rows.rows_dirty; }),
+      settle(),
+      keep("trash-confirm-ar.png"),
+      click(std::string(get(Text::MoveButton, Lang::Arabic))),
+      until([](const FontApp& a) { return a.manage.outcome && idle(a) && !family_named(a, "Vofont Window"); }),
+      settle(),
+      keep("trash-outcome-ar.png"),
+      do_once([&](Driver& d, vo::gui::Context&) {
+        trash_outcome = outcome_lines(Lang::English, *d.app().manage.outcome);
+        gone_from_library = !d.app().preview;
+      }),
+  });
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(dropped_outcome, std::vector<std::string>{"\u2068window.ttf\u2069: installed"});
+  // The confirmation named the one file, which went to the trash with its info file.
+  EXPECT_EQ(asked, std::vector<fs::path>{installed});
+  EXPECT_EQ(trash_outcome, std::vector<std::string>{"\u2068window.ttf\u2069: moved to the trash"});
+  EXPECT_FALSE(fs::exists(installed));
+  EXPECT_TRUE(fs::exists(root_ / "Trash" / "files" / "window.ttf"));
+  EXPECT_TRUE(fs::exists(root_ / "Trash" / "info" / "window.ttf.trashinfo"));
+  EXPECT_TRUE(fs::exists(dropped));
+  EXPECT_TRUE(gone_from_library);
+  EXPECT_FALSE(vo::manage::test::fc_lists("Vofont Window"));
 }
 
 }  // namespace

@@ -20,7 +20,10 @@ fi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/data"
+mkdir -p "$tmp/data" "$tmp/home" "$tmp/xdg-data" "$tmp/config" "$tmp/cache"
+# Random clicks reach "Add fonts…", "Disable for all applications" and "Move to trash": the
+# user's folders and fontconfig rules the program may change are the run's own.
+export HOME="$tmp/home" XDG_DATA_HOME="$tmp/xdg-data" XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

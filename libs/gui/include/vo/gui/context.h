@@ -204,6 +204,11 @@ class Context {
   const std::vector<Clickable>& clickables() const;
   void note_clickable(std::string_view id, const Rect& rect);
 
+  // Files and folders dropped on the window since the last call, as the platform names them.
+  std::vector<std::string> take_dropped_paths();
+  // What the window's drop callback calls (and tests, to drop without a drag source).
+  void drop_paths(std::vector<std::string> paths);
+
   // Internal: the window shell's access to the context's state.
   struct Impl;
   Impl& impl() { return *impl_; }

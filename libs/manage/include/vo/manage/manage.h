@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,7 @@ struct FileOutcome {
   Outcome outcome = Outcome::Failed;
   std::filesystem::path destination;  // the copy, the file already installed, or the trashed file
   std::string reason;                 // for Refused and Failed
+  bool not_a_font = false;            // refused because the font index could not parse it
   std::filesystem::path info;         // the trash's .trashinfo file, for Removed
 };
 
@@ -50,10 +52,15 @@ struct Report {
 
 // Copies each font file, and every font file under each folder (links are not followed), into
 // a sub-folder per family of places.fonts, after the font index parses it. Then fc-cache.
-Report install(std::span<const std::filesystem::path> inputs, const Places& places);
+// `progress`, when given, hears (files done, files found) after each file, on the caller's thread.
+using Progress = std::function<void(std::size_t done, std::size_t total)>;
+Report install(std::span<const std::filesystem::path> inputs, const Places& places, const Progress& progress = {});
 
 // Moves each file, which must lie in one of places.own, to the trash. Then fc-cache.
 Report remove(std::span<const std::filesystem::path> files, const Places& places);
+
+// Whether the file lies under one of places.own: the files remove() may move to the trash.
+bool in_own_folder(const std::filesystem::path& file, const Places& places);
 
 // A name in the user's folders: `name` when free, else "stem-2.ext", "stem-3.ext", ...
 std::filesystem::path free_name(const std::filesystem::path& dir, const std::string& name);

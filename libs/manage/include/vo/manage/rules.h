@@ -66,7 +66,10 @@ struct RulesReport {
   bool all_done() const;
   bool any_done() const;
 };
-// Adds (disable) or removes (enable) the rules named, then writes our file atomically.
-RulesReport change_rules(std::span<const std::string> names, bool disable, const Places& places);
+// Adds (disable) or removes (enable) the rules named, then writes our file atomically. With
+// `installed`, disabling FAMILY:STYLE is refused when no installed face is that style (a
+// mistyped style would otherwise leave the face enabled without a word).
+RulesReport change_rules(std::span<const std::string> names, bool disable, const Places& places,
+                         std::optional<std::span<const vo::fontindex::FaceRecord>> installed = std::nullopt);
 
 }  // namespace vo::manage
