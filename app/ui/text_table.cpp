@@ -618,11 +618,8 @@ std::string count(Lang lang, std::uint64_t n, Noun noun) {
                        : noun == Noun::Style ? kStyle
                        : noun == Noun::Copy  ? kCopy
                        : noun == Noun::Form  ? kForm
-                                             : kMark;
-  const NounForms& f = noun == Noun::Family ? kFamily
-                        : noun == Noun::Copy ? kCopy
-                        : noun == Noun::File ? kFile
-                                             : kStyle;
+                       : noun == Noun::Mark  ? kMark
+                                             : kFile;
   if (lang == Lang::English) return numbered(n, n == 1 ? f.en_one : f.en_many);
   if (n == 1) return std::string(f.one);
   if (n == 2) return std::string(f.two);

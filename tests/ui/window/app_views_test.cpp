@@ -586,6 +586,7 @@ TEST_F(AppViewsTest, KeysThatEndTheSplashOpenNothingBehindIt) {
   ASSERT_EQ(failure, "");
   EXPECT_FALSE(opened_under_splash);
   EXPECT_TRUE(opened_after);  // the same key reaches the grid once the splash has gone
+}
 
 // Pixels of the missing cells' red (fill and text), told from the amber of reused forms and
 // from the brand's purple, inside [x0, x1) x [y0, y1).
@@ -660,6 +661,7 @@ TEST_F(AppViewsTest, ArabicScriptViewMarksMissingFormsAndMirrorsUnderArabic) {
   // Arabic mirrors the window: the panel moves to the left, where the English grid was.
   EXPECT_GT(differing(amiri_en, amiri_ar, 0, h / 3, panel_w, h - 40), 20000);
   EXPECT_LT(reddish(amiri_ar, 0, 0, panel_w, h - 40), 200);
+}
 
 // ---- changing the user's fonts ----------------------------------------------------------------
 
