@@ -174,6 +174,7 @@ int run_specimen_command(const std::vector<std::string>& args, std::ostream& out
                      {"face", f.source.index},
                      {"family", f.family},
                      {"style", f.style},
+                     {"first_page", f.first_page},
                      {"error", f.error.empty() ? Json(nullptr) : Json(f.error)},
                      {"lines", std::move(lines)}});
   }

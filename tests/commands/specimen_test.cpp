@@ -116,7 +116,6 @@ TEST(SpecimenCommand, PopplerFindsTheFacesEmbeddedTheTextAndAPage) {
     const Outcome o = specimen(args);
     ASSERT_EQ(o.status, kSpecimenDone) << o.err;
     ASSERT_TRUE(fs::exists(pdf));
-    EXPECT_EQ(o.report["pages"], 1);
 
     // Every font of the face is embedded (the shaped text, and the subset cairo keeps for
     // the names is the label face, not this one).
@@ -236,6 +235,7 @@ TEST(SpecimenCommand, AFaceThatCannotDrawTheTextIsRefusedWithItsMissingLetters) 
 }
 
 TEST(SpecimenCommand, FamilyNamesEveryStyleOfTheLibrary) {
+  if (!have_tools()) GTEST_SKIP() << "poppler-utils is not installed";
   if (!fs::exists(kAmiri)) GTEST_SKIP() << kAmiri;
   TempDir home, dir;
   std::vector<std::pair<std::string, std::optional<std::string>>> env;
@@ -250,14 +250,23 @@ TEST(SpecimenCommand, FamilyNamesEveryStyleOfTheLibrary) {
     else ::unsetenv(k.c_str());
   }
   ASSERT_EQ(o.status, kSpecimenDone) << o.err;
+  ASSERT_TRUE(fs::exists(dir.path() / "out.pdf"));
   std::vector<std::string> styles;
+  unsigned page = 0;
   for (const auto& f : o.report["faces"]) {
     EXPECT_EQ(f["family"], "Amiri");
     styles.push_back(f["style"]);
+    // Each face starts a page of its own, which opens with its names.
+    EXPECT_GT(f["first_page"].get<unsigned>(), page);
+    page = f["first_page"];
+    const auto text = output_of("pdftotext -enc UTF-8 -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                " " + quoted(dir.path() / "out.pdf") + " -");
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(letters(*text).starts_with(letters("Amiri " + f["style"].get<std::string>()))) << *text;
   }
+  EXPECT_LE(page, o.report["pages"].get<unsigned>());
   ASSERT_GE(styles.size(), 2u);
   EXPECT_EQ(styles.front(), "Regular") << "upright and lightest first";
-  EXPECT_EQ(o.report["pages"], styles.size()) << "each face starts a page";
 }
 
 TEST(SpecimenCommand, WrongArgumentsAndFailuresWriteNothing) {

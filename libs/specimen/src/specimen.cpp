@@ -174,6 +174,18 @@ class Writer {
                  bool one_line = false);
   void draw(const vp::ShapeResult& shaped, const std::u32string& chars, const std::string& text, double size,
             bool rtl);
+  // The face's own ascent and line height at `size` (the face set on the context): tall marks
+  // and Nastaliq's deep descents keep clear of the lines around them.
+  struct Extent {
+    double ascent, height;
+  };
+  Extent extent(double size) {
+    cairo_set_font_face(cr_, face_);
+    cairo_set_font_size(cr_, size);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr_, &fe);
+    return {fe.ascent, fe.ascent + fe.descent + size * (kLineGap - 1)};
+  }
   std::expected<vp::ShapeResult, std::string> shape(const std::string& text, const std::string& language) {
     vp::ShapeSettings settings;
     settings.language = language;
@@ -215,9 +227,8 @@ void Writer::draw(const vp::ShapeResult& shaped, const std::u32string& chars, co
   const double scale = size / shaped.units_per_em;
   const double width = advance_of(shaped, size);
   double x = rtl ? kMargin + kColumn - width : kMargin;
-  const double baseline = y_ + size;
-  cairo_set_font_face(cr_, face_);
-  cairo_set_font_size(cr_, size);
+  const Extent e = extent(size);
+  const double baseline = y_ + e.ascent;
   for (const vp::ShapedRun* run : visual_order(shaped, chars)) {
     if (run->glyphs.empty()) continue;
     std::vector<cairo_glyph_t> glyphs;
@@ -245,7 +256,7 @@ void Writer::draw(const vp::ShapeResult& shaped, const std::u32string& chars, co
                            static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
                            run->rtl ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t(0));
   }
-  y_ += size * kLineGap;
+  y_ += e.height;
 }
 
 void Writer::paragraph(const std::string& text, const std::string& language, double size, FaceResult& result,
@@ -296,7 +307,7 @@ void Writer::paragraph(const std::string& text, const std::string& language, dou
     auto shaped = shape(line, language);
     if (!shaped) continue;
     const std::u32string chars = base::to_u32(line);
-    need(size * kLineGap);
+    need(extent(size).height);
     draw(*shaped, chars, line, size, rtl);
     Line record{line, language, static_cast<float>(size), {}, {}};
     for (const vp::ShapedRun* run : visual_order(*shaped, chars))
@@ -308,6 +319,7 @@ void Writer::paragraph(const std::string& text, const std::string& language, dou
 void Writer::face(const FaceSource& source, FaceResult& result) {
   result.source = source;
   new_page();
+  result.first_page = pages_;
   auto bytes = vp::read_font_file(source.path);
   if (!bytes) {
     result.error = "cannot read " + base::display(source.path) + ": " + bytes.error().message;
@@ -338,7 +350,8 @@ void Writer::face(const FaceSource& source, FaceResult& result) {
   label(result.style, 13);
   std::string where = base::display(source.path);
   if (source.index > 0) where += " (face " + std::to_string(source.index) + ")";
-  if (n.version) where += " · " + *n.version;
+  // "Version 2.000; ttfautohint (...)": the version alone.
+  if (n.version) where += " · " + n.version->substr(0, n.version->find(';'));
   label(where, kLabelSize);
   y_ += 12;
 

@@ -37,6 +37,7 @@ struct Line {
 struct FaceResult {
   FaceSource source;
   std::string family, style;
+  unsigned first_page = 0;  // from 1
   std::vector<Line> lines;  // the text or samples, then the waterfall's lines
   std::string error;        // the file could not be read or parsed: nothing drawn but the message
 };
