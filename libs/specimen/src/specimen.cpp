@@ -184,7 +184,7 @@ class Writer {
     cairo_set_font_size(cr_, size);
     cairo_font_extents_t fe;
     cairo_font_extents(cr_, &fe);
-    return {fe.ascent, fe.ascent + fe.descent + size * (kLineGap - 1)};
+    return {fe.ascent, fe.ascent + fe.descent + size * 0.1};
   }
   std::expected<vp::ShapeResult, std::string> shape(const std::string& text, const std::string& language) {
     vp::ShapeSettings settings;
