@@ -13,6 +13,7 @@
 
 #include "vo/base/path.h"
 #include "vo/base/utf8.h"
+#include "vo/data/embedded.h"
 #include "vo/fontindex/parser.h"
 #include "vo/langs/catalogue.h"
 #include "vo/preview/font_file.h"
@@ -29,7 +30,6 @@ constexpr double kColumn = kA4Width - 2 * kMargin;
 constexpr double kBottom = kA4Height - kMargin;
 constexpr double kLabelSize = 8;
 constexpr double kLineGap = 1.35;  // line height over size
-constexpr const char* kLabelFamily = "DejaVu Sans";
 
 std::string code_point(char32_t c) {
   char buf[16];
@@ -152,7 +152,16 @@ double advance_of(const vp::ShapeResult& shaped, double size) {
 
 class Writer {
  public:
-  Writer(cairo_t* cr, const Options& options) : cr_(cr), options_(options) {}
+  // Names and sizes in the interface's own sans (compiled in), whatever the system has.
+  Writer(cairo_t* cr, const Options& options) : cr_(cr), options_(options) {
+    const auto sans = data::ui_sans_font();
+    label_ = make_font_face({sans.begin(), sans.end()}, 0);
+  }
+  ~Writer() {
+    if (label_ != nullptr) cairo_font_face_destroy(label_);
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
 
   void face(const FaceSource& source, FaceResult& result);
   unsigned pages() const { return pages_; }
@@ -168,7 +177,7 @@ class Writer {
   void need(double height) {
     if (y_ + height > kBottom) new_page();
   }
-  void label(const std::string& text, double size, bool bold = false, bool right = false);
+  void label(const std::string& text, double size, bool strong = false, bool right = false);
   // Shaped in the face, wrapped to the column; refused with its missing letters named.
   void paragraph(const std::string& text, const std::string& language, double size, FaceResult& result,
                  bool one_line = false);
@@ -195,6 +204,7 @@ class Writer {
   cairo_t* cr_;
   const Options& options_;
   cairo_font_face_t* face_ = nullptr;
+  cairo_font_face_t* label_ = nullptr;
   std::vector<std::uint8_t> bytes_;
   unsigned index_ = 0;
   unsigned pages_ = 0;
@@ -202,16 +212,19 @@ class Writer {
   double y_ = kMargin;
 };
 
-void Writer::label(const std::string& text, double size, bool bold, bool right) {
+void Writer::label(const std::string& text, double size, bool strong, bool right) {
   need(size * kLineGap);
-  cairo_select_font_face(cr_, kLabelFamily, CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_face(cr_, label_);
+  // Headings stand out by size and by grey for the notes under them.
+  const double grey = strong ? 0 : 0.35;
+  cairo_set_source_rgb(cr_, grey, grey, grey);
   cairo_set_font_size(cr_, size);
   cairo_text_extents_t ext;
   cairo_text_extents(cr_, text.c_str(), &ext);
   y_ += size;
   cairo_move_to(cr_, right ? kMargin + kColumn - ext.x_advance : kMargin, y_);
   cairo_show_text(cr_, text.c_str());
+  cairo_set_source_rgb(cr_, 0, 0, 0);
   y_ += size * (kLineGap - 1);
 }
 
