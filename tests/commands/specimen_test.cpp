@@ -234,6 +234,28 @@ TEST(SpecimenCommand, AFaceThatCannotDrawTheTextIsRefusedWithItsMissingLetters) 
   EXPECT_EQ(fonts->find("NotoSans"), std::string::npos) << *fonts;
 }
 
+// A line break parts paragraphs rather than being a character the face lacks; a face that lacks
+// letters of any paragraph is refused once, naming them all.
+TEST(SpecimenCommand, LineBreaksPartParagraphs) {
+  for (const char* f : {kDejaVu, kNotoSans})
+    if (!fs::exists(f)) GTEST_SKIP() << f;
+  TempDir dir;
+  const std::string pdf = (dir.path() / "out.pdf").string();
+  const Outcome drawn = specimen({pdf, kDejaVu, "--text", "First line\r\n\nSecond line\n"});
+  ASSERT_EQ(drawn.status, kSpecimenDone) << drawn.err;
+  const Json& lines = drawn.report["faces"][0]["lines"];
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["text"], "First line");
+  EXPECT_EQ(lines[1]["text"], "Second line");
+  EXPECT_EQ(lines[2]["text"], "First line") << "the waterfall shows the first paragraph";
+
+  const Outcome refused = specimen({pdf, kNotoSans, "--text", "First ب\nSecond س"});
+  ASSERT_EQ(refused.status, kSpecimenRefused) << refused.err;
+  const Json& one = refused.report["faces"][0]["lines"];
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0]["missing"], Json::array({"U+0628", "U+0633"}));
+}
+
 TEST(SpecimenCommand, FamilyNamesEveryStyleOfTheLibrary) {
   if (!have_tools()) GTEST_SKIP() << "poppler-utils is not installed";
   if (!fs::exists(kAmiri)) GTEST_SKIP() << kAmiri;

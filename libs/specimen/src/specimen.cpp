@@ -371,9 +371,28 @@ void Writer::face(const FaceSource& source, FaceResult& result) {
   // What the waterfall shows: the text, else the first sample drawn.
   std::string waterfall_text, waterfall_language;
   if (!options_.text.empty()) {
-    paragraph(options_.text, options_.language, options_.size, result);
-    if (result.lines.back().missing.empty()) {
-      waterfall_text = options_.text;
+    // Line breaks part paragraphs; the face is judged on the whole text at once, so that one
+    // refusal names every letter it lacks.
+    std::vector<std::string> paragraphs;
+    std::string flat;
+    for (std::size_t at = 0; at <= options_.text.size();) {
+      std::size_t end = options_.text.find('\n', at);
+      if (end == std::string::npos) end = options_.text.size();
+      std::string piece = options_.text.substr(at, end - at);
+      if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+      if (!piece.empty()) {
+        flat += (flat.empty() ? "" : " ") + piece;
+        paragraphs.push_back(std::move(piece));
+      }
+      at = end + 1;
+    }
+    if (paragraphs.size() != 1) {
+      auto whole = shape(flat, options_.language);
+      if (!whole || !whole->missing.empty()) paragraphs = {flat};  // refused below, with its letters
+    }
+    for (const std::string& p : paragraphs) paragraph(p, options_.language, options_.size, result);
+    if (!paragraphs.empty() && !result.lines.empty() && result.lines.back().missing.empty()) {
+      waterfall_text = paragraphs.front();
       waterfall_language = options_.language;
     }
   } else {
