@@ -205,7 +205,7 @@ class Writer {
   const Options& options_;
   cairo_font_face_t* face_ = nullptr;
   cairo_font_face_t* label_ = nullptr;
-  std::vector<std::uint8_t> bytes_;
+  std::span<const std::uint8_t> bytes_;  // the current face's, owned by face_
   unsigned index_ = 0;
   unsigned pages_ = 0;
   bool started_ = false;
@@ -351,8 +351,9 @@ void Writer::face(const FaceSource& source, FaceResult& result) {
   result.family = n.typographic_family.value_or(n.family.value_or(record.path.stem().string()));
   result.style = n.typographic_subfamily.value_or(n.subfamily.value_or("Regular"));
   index_ = source.index;
-  face_ = make_font_face(*bytes, source.index);
-  bytes_ = std::move(*bytes);
+  // One copy of the bytes, held by the cairo face for as long as the document needs them.
+  face_ = make_font_face(std::move(*bytes), source.index);
+  if (face_ != nullptr) bytes_ = static_cast<const FtHold*>(cairo_font_face_get_user_data(face_, &kHoldKey))->bytes;
   if (face_ == nullptr) {
     result.error = base::display(source.path) + ": FreeType cannot open the face";
     label(result.error, kLabelSize + 2, true);
@@ -424,6 +425,7 @@ void Writer::face(const FaceSource& source, FaceResult& result) {
   }
   cairo_font_face_destroy(face_);
   face_ = nullptr;
+  bytes_ = {};
 }
 
 cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
