@@ -25,6 +25,7 @@ using vo::test::TempDir;
 constexpr const char* kAmiri = "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf";
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kNotoSans = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+constexpr const char* kQuranColoured = "/usr/share/fonts/opentype/fonts-hosny-amiri/AmiriQuranColored.ttf";
 constexpr const char* kNastaliq = "/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf";
 
 bool have_tools() {
@@ -254,6 +255,23 @@ TEST(SpecimenCommand, LineBreaksPartParagraphs) {
   const Json& one = refused.report["faces"][0]["lines"];
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0]["missing"], Json::array({"U+0628", "U+0633"}));
+}
+
+// A colour face, whose glyphs cairo draws as images: its samples are drawn, and the texts the
+// report names are those asked for (cairo 1.16 writes into the characters it is handed there).
+TEST(SpecimenCommand, AColourFaceIsDrawnAndItsTextsKept) {
+  if (!fs::exists(kQuranColoured)) GTEST_SKIP() << kQuranColoured;
+  TempDir dir;
+  const std::string pdf = (dir.path() / "out.pdf").string();
+  const Outcome text = specimen({pdf, kQuranColoured, "--text", "بسم الله"});
+  ASSERT_EQ(text.status, kSpecimenDone) << text.err;
+  for (const auto& line : text.report["faces"][0]["lines"]) {
+    EXPECT_EQ(line["text"], "بسم الله");
+    EXPECT_FALSE(line["glyphs"].empty());
+  }
+  const Outcome samples = specimen({pdf, kQuranColoured});
+  EXPECT_NE(samples.status, kSpecimenFailed) << samples.err;
+  EXPECT_TRUE(fs::exists(pdf));
 }
 
 TEST(SpecimenCommand, FamilyNamesEveryStyleOfTheLibrary) {

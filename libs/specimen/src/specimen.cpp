@@ -249,7 +249,10 @@ void Writer::draw(const vp::ShapeResult& shaped, const std::u32string& chars, co
       glyphs.push_back({g.glyph, x + g.x_offset * scale, baseline - g.y_offset * scale});
       x += g.x_advance * scale;
     }
-    // Clusters in the text's order; a right-to-left run's glyphs come in the other order.
+    // Clusters in the text's order: a right-to-left run's glyphs are handed over in that order
+    // too (each keeps its place on the line), since cairo 1.16 garbles backward clusters of a
+    // face it draws as images.
+    if (run->rtl) std::reverse(glyphs.begin(), glyphs.end());
     std::vector<std::uint32_t> starts;
     for (const auto& g : run->glyphs) starts.push_back(g.cluster);
     std::sort(starts.begin(), starts.end());
@@ -265,9 +268,12 @@ void Writer::draw(const vp::ShapeResult& shaped, const std::u32string& chars, co
     const std::size_t from = offset[std::min<std::uint32_t>(starts.front(), run->start)];
     const std::size_t to = offset[run->end];
     if (starts.front() > run->start) clusters.front().num_bytes += static_cast<int>(offset[starts.front()] - from);
-    cairo_show_text_glyphs(cr_, text.data() + from, static_cast<int>(to - from), glyphs.data(),
+    // cairo 1.16 writes into the text it is given when it draws a face's glyphs as images (a
+    // colour font): it gets a copy of the run's characters.
+    const std::string characters = text.substr(from, to - from);
+    cairo_show_text_glyphs(cr_, characters.data(), static_cast<int>(characters.size()), glyphs.data(),
                            static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
-                           run->rtl ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t(0));
+                           cairo_text_cluster_flags_t(0));
   }
   y_ += e.height;
 }
