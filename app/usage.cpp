@@ -56,6 +56,19 @@ constexpr std::array kFlags = {
             "0 when shaped; 3 when shaped but the face does not map some characters of TEXT (the preview "
             "refuses such a text); 1 when FILE cannot be read, is not a font, or has no such face or axis; 2 "
             "when the arguments are wrong"},
+    FlagDoc{"--specimen OUT.pdf FILE|FAMILY... [OPTION...]",
+            "write a PDF specimen of fonts (--text, --size, --language), print JSON",
+            "Writes OUT.pdf, A4 pages: each face of each FILE, or each style of each FAMILY of your library, "
+            "starts a page with its family and style names, then --text (else the catalogue's sample of every "
+            "language the face fully writes, or only that of --language), at --size points (default 24), then "
+            "the same line in sizes from 9 to 72 points. The text is shaped as the preview shapes it and drawn "
+            "in the face, embedded, so that it can be selected and searched. A face that does not map every "
+            "character of the text is not drawn in another face: the page says so and names the missing "
+            "letters. The file is written whole or not at all. Prints each face's lines, their glyphs and "
+            "missing letters as JSON.",
+            "0 when written and every face drew every line; 3 when written but some face cannot draw the text "
+            "or some FILE or FAMILY cannot be read or found; 1 when nothing was written; 2 when the arguments "
+            "are wrong"},
     FlagDoc{"--install PATH...", "install font files, and the font files under folders, for you",
             "Copies each font file, and every font file under each folder (links are not followed), into "
             "$XDG_DATA_HOME/fonts (default ~/.local/share/fonts), one folder per family, after parsing it. A "
