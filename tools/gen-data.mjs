@@ -206,6 +206,8 @@ function exemplars(sources, cldrDir, udhrDir, outDir) {
 
 // ---- the catalogue beyond the fixed rows ---------------------------------------------------------
 
+const LAST_JUDGED = 0xFFFF;
+
 // Languages whose bare code stands for no one writing: each script form is a row of its own and
 // the bare code resolves to the first.
 const SPLIT = { zh: ["Hans", "Hant"], ks: ["Arab", "Deva"], sd: ["Arab", "Deva"] };
@@ -383,6 +385,9 @@ export function extraLanguages(sources, fixedCodes) {
     const entry = sources.locales[locale];
     if (typeof entry?.exemplars !== "string") return;
     const chars = flattenSorted(parseUnicodeSet(entry.exemplars));
+    // The coverage of a face is measured over the Basic Multilingual Plane, where every script
+    // with a language of the fixed rows is; a set reaching past it cannot be judged.
+    if (chars.some((cp) => cp > LAST_JUDGED)) return;
     let script = dominantScript(chars);
     if (script === null) return;
     if (script === "Hani") {

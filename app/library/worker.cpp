@@ -410,7 +410,9 @@ void Scan::pair_with_cache() {
       if (next_old->first.native() == path.native()) known = std::move(stamps_read_[next_place]);
     }
     const auto it = cached_[i];
-    cached_stamps_.push_back(it != old_.end() ? std::optional<Stamp>(it->second.stamp) : std::nullopt);
+    // An entry from a build with fewer languages is parsed again, as a changed file is.
+    const bool current = it != old_.end() && !vo::fontcache::measured_by_older_catalogue(it->second);
+    cached_stamps_.push_back(current ? std::optional<Stamp>(it->second.stamp) : std::nullopt);
     known_stamps_.push_back(std::move(known));
   }
 }

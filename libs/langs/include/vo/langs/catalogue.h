@@ -30,7 +30,7 @@ struct Exemplar {
 
 inline constexpr std::size_t kCoreLanguageCount = 31;
 // Checked against the generated table; regenerating the data with another CLDR changes it.
-inline constexpr std::size_t kLanguageCount = 344;
+inline constexpr std::size_t kLanguageCount = 336;
 
 // CLDR release the exemplar sets come from; part of cache keys so that new data
 // invalidates coverage computed from the old.
