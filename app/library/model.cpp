@@ -418,6 +418,10 @@ std::vector<LanguageSection> language_sections(std::span<const Family> families,
   };
   // One visit per family fills every language it supports, while its faces are at hand.
   std::vector<std::vector<Member>> members(vo::langs::kLanguageCount);
+  // The languages that get a section: those listed for every font, and the profile's.
+  std::vector<bool> listed(vo::langs::kLanguageCount);
+  for (std::size_t row = 0; row < listed.size(); ++row)
+    listed[row] = vo::langs::listed_for_every_font(row) || in_profile(vo::langs::kCatalogue[row].code);
   std::vector<bool> mixed(vo::langs::kLanguageCount);
   std::vector<std::size_t> unsupported;
   for (std::size_t f : by_name) {
@@ -426,13 +430,14 @@ std::vector<LanguageSection> language_sections(std::span<const Family> families,
     const bool measured = family.support_keys.size() == family.languages.size();
     std::size_t member = 0;
     family.languages.for_each([&](std::size_t row) {
+      const std::size_t at = member++;
+      if (!listed[row]) return;
       std::uint32_t key = Family::kNoSupport;
       if (measured) {
-        key = family.support_keys[member];
+        key = family.support_keys[at];
       } else if (const LanguageSupport* s = support_at(family, records, row, vo::langs::kCatalogue[row].code)) {
         key = support_key(*s);
       }
-      ++member;
       if (key == Family::kNoSupport) return;
       any = true;
       auto& list = members[row];

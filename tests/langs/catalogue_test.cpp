@@ -355,3 +355,19 @@ TEST(Catalogue, FindArabicNameIsExact) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Catalogue, ListedForEveryFont) {
+  // The original languages, and later ones in a script none of them uses; a later language in
+  // Latin, Arabic or Devanagari letters is listed where the user's languages name it.
+  const std::pair<const char*, bool> cases[] = {
+      {"ar", true},  {"nl", true},   {"my", true},  {"bo", true},   {"sat", true}, {"mn-Mong", true},
+      {"ps", false}, {"ckb", false}, {"af", false}, {"sat-Deva", false}, {"mn", false},
+  };
+  for (const auto& [code, listed] : cases)
+    EXPECT_EQ(vo::langs::listed_for_every_font(*vo::langs::index_of(code)), listed) << code;
+  EXPECT_FALSE(vo::langs::listed_for_every_font(vo::langs::kLanguageCount));
+}
+
+}  // namespace

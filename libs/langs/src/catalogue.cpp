@@ -227,6 +227,14 @@ const std::array<LoweredNames, kLanguageCount>& lowered_names() {
 
 }  // namespace
 
+bool listed_for_every_font(std::size_t index) {
+  if (index < kCoreLanguageCount) return true;
+  if (index >= kLanguageCount) return false;
+  for (std::size_t i = 0; i < kCoreLanguageCount; ++i)
+    if (kCatalogue[i].script == kCatalogue[index].script) return false;
+  return true;
+}
+
 std::optional<std::size_t> index_of(std::string_view code) {
   for (std::size_t i = 0; i < kLanguageCount; ++i) {
     if (kCatalogue[i].code == code) return i;

@@ -39,6 +39,12 @@ inline constexpr std::string_view kExemplarDataVersion = "48.2";
 extern const std::array<LanguageEntry, kLanguageCount> kCatalogue;
 extern const std::array<Exemplar, kLanguageCount> kExemplars;
 
+// Whether the row at `index` is listed for every font that writes it: one of the original
+// languages, or a language in a script none of them is written in (Burmese, Khmer, Tibetan…).
+// A font that writes Latin or Arabic writes scores of the other languages too; those are listed
+// where the user's languages name them, and found through "lang:".
+bool listed_for_every_font(std::size_t index);
+
 // The row whose code equals `code` byte for byte ("zh-hans" is not "zh-Hans"); nullptr if none.
 const LanguageEntry* get(std::string_view code);
 
