@@ -2,6 +2,7 @@
 // the same vo::preview calls the window makes, counting what would have reached the screen.
 #include "commands/audit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -48,10 +49,21 @@ std::expected<Bytes, ReadFailure> read_font(const fs::path& path) {
 }
 
 // The specimen pass inside the face's toolkit frame: every catalogue language, at every
-// specimen size, as the preview would lay it out.
-void audit_text(vo::gui::Context& ctx, AuditReport& r, FaceMarks& marks, const FaceRef& face) {
-  for (const vo::langs::LanguageEntry& row : vo::langs::kCatalogue) {
+// specimen size, as the preview would lay it out. The window shows a language after the
+// original ones only for a face that writes it; for any other face it shows nothing, an
+// empty sample here.
+void audit_text(vo::gui::Context& ctx, AuditReport& r, FaceMarks& marks, const FaceRef& face,
+                const fi::FaceRecord& record) {
+  for (std::size_t i = 0; i < vo::langs::kCatalogue.size(); ++i) {
+    const vo::langs::LanguageEntry& row = vo::langs::kCatalogue[i];
     ++r.catalogue_attempts;
+    if (i >= vo::langs::kCoreLanguageCount &&
+        std::none_of(record.languages.begin(), record.languages.end(), [&](const fi::LanguageSupport& l) {
+          return l.code == row.code && l.grade != fi::Grade::None;
+        })) {
+      ++r.empty_samples;
+      continue;
+    }
     const pv::CatalogueText text = pv::catalogue(ctx, kAuditFamily, row);
     if (text.text.empty()) {
       ++r.empty_samples;
@@ -67,7 +79,7 @@ void audit_text(vo::gui::Context& ctx, AuditReport& r, FaceMarks& marks, const F
 // A fresh windowless context per face: the check caches are keyed by family text, and every
 // audited face is installed under the same family name.
 void text_pass(const std::shared_ptr<const Bytes>& bytes, AuditReport& r, FaceMarks& marks,
-               const FaceRef& face) {
+               const FaceRef& face, const fi::FaceRecord& record) {
   vo::gui::Context ctx;
   vo::gui::FontDefinitions defs = vo::gui::FontDefinitions::defaults();
   vo::gui::FontData data;
@@ -76,7 +88,7 @@ void text_pass(const std::shared_ptr<const Bytes>& bytes, AuditReport& r, FaceMa
   defs.font_data[kAuditFamily] = std::move(data);
   defs.families[kAuditFamily] = {kAuditFamily};
   ctx.set_fonts(std::move(defs));
-  ctx.run_frame([&](vo::gui::Context& c) { audit_text(c, r, marks, face); });
+  ctx.run_frame([&](vo::gui::Context& c) { audit_text(c, r, marks, face, record); });
 }
 
 void glyph_pass(std::span<const std::uint8_t> bytes, AuditReport& r, FaceMarks& marks,
@@ -113,7 +125,7 @@ void audit_face(AuditReport& r, const std::shared_ptr<const Bytes>& bytes, const
   const bool unicode = record.cmap_kind.is_unicode();
   if (unicode) {
     ++r.unicode_faces;
-    text_pass(bytes, r, marks, face);
+    text_pass(bytes, r, marks, face, record);
   } else {
     ++r.symbol_legacy_faces;
   }

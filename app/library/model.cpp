@@ -134,13 +134,36 @@ FamilyKey family_key(const FaceRecord& r) {
 
 bool LanguageSet::insert(std::string_view code) {
   const auto row = vo::langs::index_of(code);
-  if (!row || *row >= 32) return false;
-  bits_ |= 1u << *row;
+  if (!row) return false;
+  insert_index(*row);
   return true;
 }
 
 void LanguageSet::insert_index(std::size_t catalogue_index) {
-  if (catalogue_index < vo::langs::kLanguageCount) bits_ |= 1u << catalogue_index;
+  if (catalogue_index < vo::langs::kLanguageCount) words_[catalogue_index / 64] |= std::uint64_t{1} << (catalogue_index % 64);
+}
+
+bool LanguageSet::empty() const {
+  return std::all_of(words_.begin(), words_.end(), [](std::uint64_t w) { return w == 0; });
+}
+
+std::size_t LanguageSet::rank(std::size_t catalogue_index) const {
+  std::size_t n = 0;
+  const std::size_t last = std::min(catalogue_index / 64, kWords);
+  for (std::size_t w = 0; w < last; ++w) n += static_cast<std::size_t>(std::popcount(words_[w]));
+  if (last < kWords && catalogue_index % 64 != 0)
+    n += static_cast<std::size_t>(std::popcount(words_[last] & ((std::uint64_t{1} << (catalogue_index % 64)) - 1)));
+  return n;
+}
+
+std::size_t LanguageSet::common(const LanguageSet& other) const {
+  std::size_t n = 0;
+  for (std::size_t w = 0; w < kWords; ++w) n += static_cast<std::size_t>(std::popcount(words_[w] & other.words_[w]));
+  return n;
+}
+
+void LanguageSet::insert_all(const LanguageSet& other) {
+  for (std::size_t w = 0; w < kWords; ++w) words_[w] |= other.words_[w];
 }
 
 bool LanguageSet::contains(std::string_view code) const {
@@ -155,7 +178,7 @@ std::vector<std::string_view> LanguageSet::codes() const {
   return out;
 }
 
-std::size_t LanguageSet::size() const { return static_cast<std::size_t>(__builtin_popcount(bits_)); }
+std::size_t LanguageSet::size() const { return common(*this); }
 
 // ---- names --------------------------------------------------------------------------------------
 
@@ -279,12 +302,13 @@ std::vector<Family> families_of(const Records& records) {
     }
     f.faces = std::move(ordered);
     f.representative = f.faces.front();
-    f.support_keys.assign(vo::langs::kLanguageCount, Family::kNoSupport);
-    for (std::uint32_t bits = f.languages.bits(); bits != 0; bits &= bits - 1) {
-      const auto row = static_cast<std::size_t>(std::countr_zero(bits));
+    f.support_keys.assign(f.languages.size(), Family::kNoSupport);
+    std::size_t member = 0;
+    f.languages.for_each([&](std::size_t row) {
       if (const LanguageSupport* best = best_support(f, records, row, vo::langs::kCatalogue[row].code))
-        f.support_keys[row] = support_key(*best);
-    }
+        f.support_keys[member] = support_key(*best);
+      ++member;
+    });
     f.style_count = claims.size();
     f.max_claims = 1;
     for (const auto& [style_key, digests] : claims) f.max_claims = std::max(f.max_claims, digests.size());
@@ -393,26 +417,33 @@ std::vector<LanguageSection> language_sections(std::span<const Family> families,
     std::size_t family;
   };
   // One visit per family fills every language it supports, while its faces are at hand.
-  std::array<std::vector<Member>, vo::langs::kLanguageCount> members;
-  std::array<bool, vo::langs::kLanguageCount> mixed{};
+  std::vector<std::vector<Member>> members(vo::langs::kLanguageCount);
+  // The languages that get a section: those listed for every font, and the profile's.
+  std::vector<bool> listed(vo::langs::kLanguageCount);
+  for (std::size_t row = 0; row < listed.size(); ++row)
+    listed[row] = vo::langs::listed_for_every_font(row) || in_profile(vo::langs::kCatalogue[row].code);
+  std::vector<bool> mixed(vo::langs::kLanguageCount);
   std::vector<std::size_t> unsupported;
   for (std::size_t f : by_name) {
     const Family& family = families[f];
     bool any = false;
-    for (std::uint32_t bits = family.languages.bits(); bits != 0; bits &= bits - 1) {
-      const auto row = static_cast<std::size_t>(std::countr_zero(bits));
+    const bool measured = family.support_keys.size() == family.languages.size();
+    std::size_t member = 0;
+    family.languages.for_each([&](std::size_t row) {
+      const std::size_t at = member++;
+      if (!listed[row]) return;
       std::uint32_t key = Family::kNoSupport;
-      if (family.support_keys.size() == vo::langs::kLanguageCount) {
-        key = family.support_keys[row];
+      if (measured) {
+        key = family.support_keys[at];
       } else if (const LanguageSupport* s = support_at(family, records, row, vo::langs::kCatalogue[row].code)) {
         key = support_key(*s);
       }
-      if (key == Family::kNoSupport) continue;
+      if (key == Family::kNoSupport) return;
       any = true;
       auto& list = members[row];
       mixed[row] = mixed[row] || (!list.empty() && list.front().key != key);
       list.push_back({key, f});
-    }
+    });
     if (!any) unsupported.push_back(f);
   }
 

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include <array>
+#include <bit>
+
 #include "vo/fontindex/model.h"
 #include "vo/langs/catalogue.h"
 
@@ -30,16 +33,29 @@ class LanguageSet {
   void insert_index(std::size_t catalogue_index);
   bool contains(std::string_view code) const;
   bool contains_index(std::size_t catalogue_index) const {
-    return catalogue_index < 32 && (bits_ >> catalogue_index & 1u) != 0;
+    return catalogue_index < vo::langs::kLanguageCount &&
+           (words_[catalogue_index / 64] >> (catalogue_index % 64) & 1u) != 0;
   }
   std::vector<std::string_view> codes() const;
   std::size_t size() const;
-  bool empty() const { return bits_ == 0; }
-  std::uint32_t bits() const { return bits_; }
+  bool empty() const;
+  // How many members come before the row: its position in a list kept per member.
+  std::size_t rank(std::size_t catalogue_index) const;
+  // Members of both sets.
+  std::size_t common(const LanguageSet& other) const;
+  void insert_all(const LanguageSet& other);
+  // Calls f(catalogue_index) for every member, in catalogue order.
+  template <typename F>
+  void for_each(F&& f) const {
+    for (std::size_t w = 0; w < kWords; ++w)
+      for (std::uint64_t bits = words_[w]; bits != 0; bits &= bits - 1)
+        f(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+  }
   friend bool operator==(const LanguageSet&, const LanguageSet&) = default;
 
  private:
-  std::uint32_t bits_ = 0;  // bit i: catalogue row i
+  static constexpr std::size_t kWords = (vo::langs::kLanguageCount + 63) / 64;
+  std::array<std::uint64_t, kWords> words_{};  // bit i: catalogue row i
 };
 
 struct Family {
@@ -51,9 +67,9 @@ struct Family {
   std::size_t style_count = 0;
   std::size_t max_claims = 1;  // most different files claiming one style
   LanguageSet languages;       // supported (Full or Partial) by a Unicode face
-  // Per catalogue language, the sort key of its best face's support (not Full first, then
-  // missing characters), or kNoSupport; measured by families() so that grouping the grid by
-  // language need not visit every face again. Empty when not measured.
+  // Per member of `languages`, in catalogue order, the sort key of its best face's support (not
+  // Full first, then missing characters), or kNoSupport; measured by families() so that grouping
+  // the grid by language need not visit every face again. Empty when not measured.
   std::vector<std::uint32_t> support_keys;
   static constexpr std::uint32_t kNoSupport = 0xFFFFFFFF;
 };

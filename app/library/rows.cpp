@@ -67,12 +67,10 @@ std::vector<std::size_t> apply_filter(const Filter& filter, std::span<const std:
                        [&](std::size_t r) { return r < faces.size() && pred(faces[r]); });
   };
   // For catalogue codes a family's language set answers family_support directly.
-  std::uint32_t profile_bits = 0;
+  LanguageSet profile_set;
   bool catalogue_profile = true;
   for (const std::string& c : profile_codes) {
-    LanguageSet one;
-    if (one.insert(c)) profile_bits |= one.bits();
-    else catalogue_profile = false;
+    if (!profile_set.insert(c)) catalogue_profile = false;
   }
   auto keep = [&](const Family& f) {
     switch (filter.kind) {
@@ -80,11 +78,11 @@ std::vector<std::size_t> apply_filter(const Filter& filter, std::span<const std:
       case Filter::Kind::ByLanguage:
         return true;
       case Filter::Kind::YourLanguages:
-        if (catalogue_profile) return (f.languages.bits() & profile_bits) != 0;
+        if (catalogue_profile) return f.languages.common(profile_set) != 0;
         return std::any_of(profile_codes.begin(), profile_codes.end(),
                            [&](const std::string& c) { return family_support(f, faces, c) != nullptr; });
       case Filter::Kind::International:
-        if (catalogue_profile) return std::popcount(f.languages.bits() & profile_bits) >= 2;
+        if (catalogue_profile) return f.languages.common(profile_set) >= 2;
         return family_international(f, faces, profile_codes);
       case Filter::Kind::Symbols:
         return any_face(f, [](const FaceRecord& r) { return !r.cmap_kind.is_unicode(); });

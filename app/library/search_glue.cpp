@@ -52,10 +52,19 @@ vo::search::Entry search_entry(const FaceRecord& face, std::size_t position) {
   if (face.cmap_kind.is_unicode()) {
     for (const auto& l : face.languages) {
       if (l.grade == Grade::None) continue;
-      const vo::langs::LanguageEntry* row = vo::langs::get(l.code);
-      if (!row) continue;
-      for (std::string_view k : {row->code, row->english_name, row->arabic_name, row->native_name, row->script})
-        e.keywords.emplace_back(k);
+      const auto index = vo::langs::index_of(l.code);
+      if (!index) continue;
+      const vo::langs::LanguageEntry* row = &vo::langs::kCatalogue[*index];
+      // One Latin or Cyrillic font writes scores of the later languages: their names as
+      // keywords would swell every entry, so those are found through "lang:" alone.
+      const bool later = *index >= vo::langs::kCoreLanguageCount;
+      if (later && (row->script == "Latn" || row->script == "Cyrl")) continue;
+      // Their English names stay out too: matched letter by letter, hundreds more Latin words
+      // would let short queries ("sans") find fonts by a language name ("Sorani Kurdish");
+      // "lang:Pashto" still finds them by it.
+      for (std::string_view k : {row->code, later ? std::string_view() : row->english_name, row->arabic_name,
+                                 row->native_name, row->script})
+        if (!k.empty()) e.keywords.emplace_back(k);
       e.keywords.push_back("lang:" + std::string(row->code));
     }
   }

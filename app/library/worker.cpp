@@ -261,6 +261,9 @@ class Scan {
   std::vector<fs::path> files_;  // found by the walk, in path order
   std::vector<CacheFiles::iterator> cached_;  // each file's old entry, or old_.end()
   std::vector<std::optional<Stamp>> cached_stamps_;
+  // Per old entry, in the old cache's order: measured against a smaller catalogue (known
+  // before its faces are lent out).
+  std::vector<bool> older_entries_;
   std::vector<std::optional<StampRead>> known_stamps_;
   std::optional<ParsePool> pool_;
   std::uint64_t done_ = 0;
@@ -375,9 +378,11 @@ std::vector<CachedFile*> Scan::unchanged_files(SkippedFiles& skipped) {
     vo::fontcache::StampReader stamps;
     for (std::size_t i = begin; i < end; ++i) stamps_read_[place[i]] = stamps.read(*cached[i].first);
   });
+  older_entries_.assign(old_.size(), false);
   std::vector<CachedFile*> unchanged;
   for (std::size_t i = 0; i < cached.size(); ++i) {
     const auto& [path, entry] = cached[i];
+    older_entries_[place[i]] = vo::fontcache::measured_by_older_catalogue(*entry);
     const StampRead& stamp = *stamps_read_[place[i]];
     if (!stamp || *stamp != entry->stamp) continue;
     if (entry->face_count() == 0)
@@ -410,7 +415,9 @@ void Scan::pair_with_cache() {
       if (next_old->first.native() == path.native()) known = std::move(stamps_read_[next_place]);
     }
     const auto it = cached_[i];
-    cached_stamps_.push_back(it != old_.end() ? std::optional<Stamp>(it->second.stamp) : std::nullopt);
+    // An entry from a build with fewer languages is parsed again, as a changed file is.
+    const bool current = it != old_.end() && !(next_place < older_entries_.size() && older_entries_[next_place]);
+    cached_stamps_.push_back(current ? std::optional<Stamp>(it->second.stamp) : std::nullopt);
     known_stamps_.push_back(std::move(known));
   }
 }

@@ -90,7 +90,8 @@ std::vector<const LanguageEntry*> supported_languages(const FaceRecord& face, co
     if (supported) out.push_back(entry);
   };
   for (const auto& e : profile.entries) consider(vo::langs::get(e.code));
-  for (const auto& e : vo::langs::kCatalogue) consider(&e);
+  for (std::size_t i = 0; i < vo::langs::kCatalogue.size(); ++i)
+    if (vo::langs::listed_for_every_font(i)) consider(&vo::langs::kCatalogue[i]);
   return out;
 }
 

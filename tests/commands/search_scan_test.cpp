@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -52,6 +53,16 @@ TEST(SearchScanCommand, FamiliesAndQueries) {
   for (const auto& f : families("lang:ar naskh")) got.push_back(f.at("name"));
   EXPECT_EQ(got, ar_naskh);
   EXPECT_TRUE(families("lang:xx").empty());
+  // Languages beyond the first 31, by code, by name in either language and by the letters
+  // the Arabic face covers: Sorani, Pashto, Uyghur.
+  for (const char* query : {"lang:ckb", "lang:ps", "lang:ug", "البشتوية",
+                            "پښتو", "lang:Pashto", "lang:pa-Arab", "lang:pnb"}) {
+    got.clear();
+    for (const auto& f : families(query)) got.push_back(f.at("name"));
+    EXPECT_EQ(got, ar_naskh) << query;
+  }
+  EXPECT_NE(std::find(langs.begin(), langs.end(), "ckb"), langs.end());
+  EXPECT_EQ(std::find(langs.begin(), langs.end(), "my"), langs.end());
   // The Arabic face's licence text spells "sans" in order; only names are searched.
   ASSERT_EQ(families("sans").size(), 1u);
   EXPECT_EQ(families("sans")[0].at("name"), "Noto Sans");

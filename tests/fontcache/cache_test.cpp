@@ -294,8 +294,10 @@ TEST(CacheLoad, EveryWarningPath) {
       {"15,000 restored characters",
        [](Json& d) { d["files"]["/fonts/a.ttf"]["partial_missing"][0][0][1] = std::string(15'000, 'a'); },
        kInconsistent},
-      {"32 languages",
-       [&](Json& d) { a_face(d)["languages"] = Json(std::vector<Json>(32, Json::array({"en", "Full"}))); },
+      {"more languages than the catalogue has",
+       [&](Json& d) {
+         a_face(d)["languages"] = Json(std::vector<Json>(vo::langs::kLanguageCount + 1, Json::array({"en", "Full"})));
+       },
        kInconsistent},
   };
   for (const auto& c : cases) {
@@ -743,6 +745,9 @@ TEST(CacheLoad, FileFromAnEarlierBuild) {
     // Noto Sans Lisu misses 33 Ukrainian letters: the full list comes back from partial_missing.
     const auto& lisu = loaded.files.begin()->second.faces.at(0);
     EXPECT_EQ(lisu.names.family, "Noto Sans Lisu");
+    // Written when the catalogue had 31 languages, a row for each, None included: it loads
+    // under the larger catalogue as it was.
+    EXPECT_EQ(lisu.languages.size(), vo::langs::kCoreLanguageCount);
     const auto uk = std::find_if(lisu.languages.begin(), lisu.languages.end(),
                                  [](const auto& l) { return l.code == "uk"; });
     ASSERT_NE(uk, lisu.languages.end());

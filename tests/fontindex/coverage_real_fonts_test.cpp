@@ -11,6 +11,7 @@
 
 #include "vo/fontindex/coverage.h"
 #include "vo/fontindex/sfnt.h"
+#include "vo/langs/catalogue.h"
 
 namespace vo::fontindex {
 namespace {
@@ -30,7 +31,9 @@ struct Expected {
   std::size_t set_count;  // mapped code points below U+D7C0
   std::map<std::string, std::uint32_t> covered;  // scripts not listed cover nothing
   std::map<std::string, std::vector<char32_t>> partial;  // languages not listed: see `full`
-  std::vector<std::string> full;  // all other languages are None
+  std::vector<std::string> full;  // all other languages of the original 31 are None
+  std::vector<std::string> later_full;  // languages after the original 31 written in full
+  std::string only_script;        // when set, every language listed is written in it
 };
 
 const std::vector<Expected>& expected() {
@@ -38,16 +41,23 @@ const std::vector<Expected>& expected() {
       {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 6253, 3, 10, 12, 5918,
        {{0x41, 36}, {0x627, 1365}, {0x644, 1389}, {0xFEFB, 5365}, {0x20AC, 2948}, {0x10FFFF, 0}},
        4942,
-       {{"Arab", 56}, {"Armn", 76}, {"Cyrl", 70}, {"Geor", 33}, {"Grek", 60}, {"Hebr", 27}, {"Latn", 145}},
+       {{"Arab", 56}, {"Armn", 76}, {"Cans", 138}, {"Copt", 7}, {"Cyrl", 70}, {"Geor", 33}, {"Grek", 60},
+        {"Hebr", 27}, {"Laoo", 50}, {"Latn", 145}, {"Nkoo", 32}, {"Tfng", 32}},
        {{"ur", {0x06C1, 0x06D2}}},
        {"ar", "en", "fr", "fa", "he", "de", "es", "it", "pt", "tr", "ru", "uk", "el", "hy", "ka",
-        "ms", "id", "sw", "vi", "pl", "nl"}},
+        "ms", "id", "sw", "vi", "pl", "nl"},
+       {"ckb", "ug", "yi", "af", "sr", "sr-Latn", "be"},
+       ""},
       {"/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf", 1602, 3, 1, 4, 1122,
        {{0x41, 0}, {0x627, 3}, {0x644, 445}, {0xFEFB, 734}, {0x20AC, 0}},
        370,
        {{"Arab", 58}},
        {},
-       {"ar", "fa", "ur"}},
+       {"ar", "fa", "ur"},
+       // Every Arabic-script language of the catalogue, and no other (sharing only the joiners
+       // or marks of a language is not writing it).
+       {"ps", "ckb", "ug", "sd-Arab", "ks-Arab", "pa-Arab", "ms-Arab", "uz-Arab", "az-Arab", "bal", "skr"},
+       "Arab"},
   };
   return e;
 }
@@ -79,7 +89,7 @@ TEST(CoverageRealFonts, MapsScriptsAndLanguagesMatchFontTools) {
     EXPECT_EQ(set->count(), x.set_count);
 
     auto scripts = coverage::scripts(*set, budget).value();
-    ASSERT_EQ(scripts.size(), 17u);
+    ASSERT_EQ(scripts.size(), 40u);
     for (const auto& s : scripts) {
       auto it = x.covered.find(s.script);
       std::uint32_t want = it == x.covered.end() ? 0 : it->second;
@@ -88,16 +98,27 @@ TEST(CoverageRealFonts, MapsScriptsAndLanguagesMatchFontTools) {
           << s.script;
     }
     auto langs = coverage::languages(*set, budget).value();
-    ASSERT_EQ(langs.size(), 31u);
-    for (const auto& l : langs) {
-      if (auto p = x.partial.find(l.code); p != x.partial.end()) {
-        EXPECT_EQ(l.grade, Grade::Partial) << l.code;
-        EXPECT_EQ(l.missing, p->second) << l.code;
-      } else if (std::find(x.full.begin(), x.full.end(), l.code) != x.full.end()) {
-        EXPECT_EQ(l.grade, Grade::Full) << l.code;
+    auto grade_of = [&](std::string_view code) {
+      for (const auto& l : langs)
+        if (l.code == code) return l.grade;
+      return Grade::None;
+    };
+    for (std::size_t i = 0; i < vo::langs::kCoreLanguageCount; ++i) {
+      const std::string code(vo::langs::kCatalogue[i].code);
+      if (auto p = x.partial.find(code); p != x.partial.end()) {
+        EXPECT_EQ(grade_of(code), Grade::Partial) << code;
+        for (const auto& l : langs)
+          if (l.code == code) EXPECT_EQ(l.missing, p->second) << code;
+      } else if (std::find(x.full.begin(), x.full.end(), code) != x.full.end()) {
+        EXPECT_EQ(grade_of(code), Grade::Full) << code;
       } else {
-        EXPECT_EQ(l.grade, Grade::None) << l.code;
+        EXPECT_EQ(grade_of(code), Grade::None) << code;
       }
+    }
+    for (const auto& code : x.later_full) EXPECT_EQ(grade_of(code), Grade::Full) << code;
+    for (const auto& l : langs) {
+      EXPECT_NE(l.grade, Grade::None) << l.code;
+      if (!x.only_script.empty()) EXPECT_EQ(vo::langs::get(l.code)->script, x.only_script) << l.code;
     }
   }
 }

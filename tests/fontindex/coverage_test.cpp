@@ -43,9 +43,11 @@ Bytes format4_for(std::vector<char32_t> chars) {
   return format4(segs);
 }
 
-const LanguageSupport& lang(const std::vector<LanguageSupport>& list, std::string_view code) {
+// A face lists the languages it writes at least in part; any other is None.
+LanguageSupport lang(const std::vector<LanguageSupport>& list, std::string_view code) {
   auto it = std::find_if(list.begin(), list.end(), [&](auto& l) { return l.code == code; });
-  EXPECT_NE(it, list.end()) << code;
+  if (it == list.end()) return {std::string(code), Grade::None, {}};
+  EXPECT_NE(it->grade, Grade::None) << code;
   return *it;
 }
 const ScriptCoverage& script(const std::vector<ScriptCoverage>& list, std::string_view key) {
@@ -66,11 +68,25 @@ TEST(ProbeRegistry, ScriptTotalsAndOrder) {
       {"Arab", 58},   {"Armn", 76},   {"Beng", 68},  {"Cyrl", 70}, {"Deva", 72},   {"Ethi", 282},
       {"Geor", 33},   {"Grek", 60},   {"Hani", 16},  {"Hans", 2210}, {"Hant", 2179}, {"Hebr", 27},
       {"Jpan", 2311}, {"Kore", 11172}, {"Latn", 145}, {"Taml", 47}, {"Thai", 73}};
+  // The scripts of the original languages keep their sets; the later languages bring their own
+  // scripts and add nothing to those.
   std::vector<std::pair<std::string, std::uint32_t>> got;
-  for (const auto& s : reg.scripts) got.emplace_back(s.key, s.probe.total);
+  std::vector<std::string> added;
+  for (const auto& s : reg.scripts) {
+    if (std::any_of(want.begin(), want.end(), [&](auto& w) { return w.first == s.key; }))
+      got.emplace_back(s.key, s.probe.total);
+    else
+      added.push_back(s.key);
+  }
   EXPECT_EQ(got, want);
+  EXPECT_EQ(added, (std::vector<std::string>{"Cans", "Cher", "Copt", "Gujr", "Guru", "Khmr", "Knda", "Laoo",
+                                             "Mlym", "Mong", "Mtei", "Mymr", "Nkoo", "Olck", "Orya", "Sinh",
+                                             "Syrc", "Telu", "Tfng", "Thaa", "Tibt", "Vaii", "Yiii"}));
+  EXPECT_TRUE(std::is_sorted(reg.scripts.begin(), reg.scripts.end(),
+                             [](auto& a, auto& b) { return a.key < b.key; }));
+  // Every set still lies below U+D7C0: the coverage of a face is no larger than before.
   EXPECT_EQ(reg.word_count, 863u);
-  ASSERT_EQ(reg.languages.size(), 31u);
+  ASSERT_EQ(reg.languages.size(), vo::langs::kLanguageCount);
   for (std::size_t i = 0; i < reg.languages.size(); ++i) {
     EXPECT_EQ(reg.languages[i].exemplar->code, vo::langs::kCatalogue[i].code);
     EXPECT_EQ(reg.languages[i].probe.total, vo::langs::kExemplars[i].chars.size());
@@ -101,8 +117,9 @@ TEST(Coverage, LatinLettersOnly) {
   Budget b = fresh_budget();
   auto scripts = coverage::scripts(*set, b).value();
   auto langs = coverage::languages(*set, b).value();
-  ASSERT_EQ(scripts.size(), 17u);
-  ASSERT_EQ(langs.size(), 31u);
+  ASSERT_EQ(scripts.size(), 40u);
+  for (std::size_t i = 1; i < langs.size(); ++i)
+    EXPECT_LT(vo::langs::index_of(langs[i - 1].code), vo::langs::index_of(langs[i].code)) << "catalogue order";
   const auto& latn = script(scripts, "Latn");
   EXPECT_EQ(latn.covered, 52u);
   EXPECT_EQ(latn.total, 145u);
@@ -123,8 +140,6 @@ TEST(Coverage, LatinLettersOnly) {
   EXPECT_EQ(lang(langs, "ar").grade, Grade::None);
   EXPECT_TRUE(lang(langs, "ar").missing.empty());
   EXPECT_EQ(lang(langs, "ko").grade, Grade::None);
-  // Catalogue order.
-  for (std::size_t i = 0; i < langs.size(); ++i) EXPECT_EQ(langs[i].code, vo::langs::kCatalogue[i].code);
 }
 
 TEST(Coverage, ArabicWithoutSuperscriptAlef) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -89,8 +90,8 @@ const ExemplarCase kExemplarCases[] = {
 };
 
 TEST(Exemplars, CountsBoundsAndContents) {
-  ASSERT_EQ(std::size(kExemplarCases), kExemplars.size());
-  for (std::size_t i = 0; i < kExemplars.size(); ++i) {
+  ASSERT_EQ(std::size(kExemplarCases), vo::langs::kCoreLanguageCount);
+  for (std::size_t i = 0; i < vo::langs::kCoreLanguageCount; ++i) {
     const ExemplarCase& want = kExemplarCases[i];
     const vo::langs::Exemplar& row = kExemplars[i];
     SCOPED_TRACE(want.code);
@@ -128,22 +129,71 @@ TEST(Catalogue, OrderCodesAndDirection) {
   const char* codes[] = {"ar", "en", "fr", "fa", "ur", "he", "de", "es", "it", "pt", "tr",
                          "ru", "uk", "el", "hi", "bn", "ta", "th", "zh-Hans", "zh-Hant", "ja",
                          "ko", "am", "hy", "ka", "ms", "id", "sw", "vi", "pl", "nl"};
-  ASSERT_EQ(std::size(codes), kCatalogue.size());
+  ASSERT_EQ(std::size(codes), vo::langs::kCoreLanguageCount);
+  // Scripts written from right to left; every row in one of them is marked so, and no other.
+  const std::string_view rtl_scripts[] = {"Arab", "Hebr", "Thaa", "Syrc", "Nkoo", "Adlm", "Rohg"};
   for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
     const auto& row = kCatalogue[i];
     SCOPED_TRACE(row.code);
-    EXPECT_EQ(row.code, codes[i]);
+    if (i < std::size(codes)) EXPECT_EQ(row.code, codes[i]);
+    if (i > std::size(codes)) EXPECT_LT(kCatalogue[i - 1].code, row.code);
     EXPECT_EQ(row.code, kExemplars[i].code);
     EXPECT_EQ(row.script, kExemplars[i].script);
-    const bool rtl = row.code == "ar" || row.code == "fa" || row.code == "ur" || row.code == "he";
-    EXPECT_EQ(row.rtl, rtl);
+    EXPECT_FALSE(kExemplars[i].chars.empty());
+    EXPECT_EQ(row.rtl, std::find(std::begin(rtl_scripts), std::end(rtl_scripts), row.script) != std::end(rtl_scripts));
+    // Only the later rows may lack a sample: their letters stand in for it.
+    if (i < std::size(codes)) EXPECT_FALSE(row.sample.empty());
     for (std::string_view text : {row.english_name, row.arabic_name, row.native_name, row.script,
-                                  row.sample, row.sample_note}) {
+                                  row.sample_note}) {
       EXPECT_FALSE(text.empty());
       EXPECT_TRUE(vo::base::is_valid_utf8(text));
     }
+    EXPECT_TRUE(vo::base::is_valid_utf8(row.sample));
     EXPECT_EQ(vo::langs::index_of(row.code), std::optional<std::size_t>(i));
   }
+}
+
+TEST(Catalogue, LanguagesBeyondTheCore) {
+  struct Case {
+    const char* code;
+    const char* english;
+    const char* arabic;
+    const char* script;
+    bool rtl;
+    const char* note_start;  // where the sample comes from
+    std::size_t letters;
+  };
+  const std::string_view udhr = "Universal Declaration of Human Rights, article 1";
+  const std::string_view letters = "No sample edition";
+  const Case cases[] = {
+      {"ps", "Pashto", "البشتوية", "Arab", true, udhr.data(), 60},
+      {"ckb", "Sorani Kurdish", "الكردية السورانية", "Arab", true, letters.data(), 33},
+      {"ug", "Uyghur", "الأويغورية", "Arab", true, udhr.data(), 34},
+      {"pa-Arab", "Punjabi (Shahmukhi)", "البنجابية (بخط الشاهمُكهي)", "Arab", true, udhr.data(), 0},
+      {"ms-Arab", "Malay (Jawi)", "الملايوية (بخط الجاوي)", "Arab", true, udhr.data(), 0},
+      {"ks-Deva", "Kashmiri (Devanagari)", "الكشميرية (الديفاناجاري)", "Deva", false, letters.data(), 0},
+      {"my", "Burmese", "البورمية", "Mymr", false, udhr.data(), 0},
+      {"mn-Mong", "Mongolian (Mongolian)", "المنغولية (المغولية)", "Mong", false, udhr.data(), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const auto i = vo::langs::index_of(c.code);
+    ASSERT_TRUE(i.has_value());
+    EXPECT_GE(*i, vo::langs::kCoreLanguageCount);
+    const auto& row = kCatalogue[*i];
+    EXPECT_EQ(row.english_name, c.english);
+    EXPECT_EQ(row.arabic_name, c.arabic);
+    EXPECT_EQ(row.script, c.script);
+    EXPECT_EQ(row.rtl, c.rtl);
+    EXPECT_TRUE(row.sample_note.starts_with(c.note_start)) << row.sample_note;
+    EXPECT_EQ(row.sample.empty(), std::string_view(c.note_start) == letters);
+    if (c.letters != 0) EXPECT_EQ(kExemplars[*i].chars.size(), c.letters);
+  }
+  // Pashto's own letters are what its rows are judged by.
+  const auto* ps = vo::langs::get_exemplar("ps");
+  ASSERT_NE(ps, nullptr);
+  for (char32_t c : {U'\u067C', U'\u0681', U'\u0685', U'\u0689', U'\u0693', U'\u0696', U'\u069A', U'\u06BC'})
+    EXPECT_NE(ps->chars.find(c), std::u32string_view::npos) << std::hex << static_cast<unsigned>(c);
 }
 
 TEST(Catalogue, RowsWithMixedScripts) {
@@ -206,9 +256,30 @@ TEST(Catalogue, Normalize) {
       {"C.UTF-8", std::nullopt},
       {"C", std::nullopt},
       {"POSIX", std::nullopt},
-      {"sr-Latn-RS", std::nullopt},
-      {"nb_NO", std::nullopt},
-      {"fil", std::nullopt},
+      {"sr-Latn-RS", "sr-Latn"},
+      {"sr_RS@latin", "sr-Latn"},
+      {"sr_RS.UTF-8", "sr"},
+      {"nb_NO", "nb"},
+      {"fil", "fil"},
+      {"tl_PH", "fil"},
+      {"ps", "ps"},
+      {"ps_AF.UTF-8", "ps"},
+      {"ckb_IQ.UTF-8", "ckb"},
+      {"ug_CN", "ug"},
+      {"pa_IN", "pa"},
+      {"pa_PK.UTF-8", "pa-Arab"},
+      {"pa-Arab", "pa-Arab"},
+      {"pnb", "pa-Arab"},
+      {"ks_IN", "ks-Arab"},
+      {"ks_IN@devanagari", "ks-Deva"},
+      {"sd_IN@devanagari", "sd-Deva"},
+      {"sd-Deva-IN", "sd-Deva"},
+      {"sd", "sd-Arab"},
+      {"uz_UZ@cyrillic", "uz-Cyrl"},
+      {"uz-AF", "uz-Arab"},
+      {"ms-Arab-BN", "ms-Arab"},
+      {"my_MM", "my"},
+      {"mn_MN", "mn"},
       {"en-abcdefghijkl", std::nullopt},   // a 12-character part
       {"en-abcdefgh", "en"},               // 8 characters are still allowed
       {"en-", std::nullopt},
@@ -255,8 +326,13 @@ TEST(Catalogue, Find) {
       {"РУССКИЙ", "ru"},
       {"bahasa indonesia", "id"},
       {"日本語", "ja"},
-      {"Norwegian", nullptr},
-      {"nb", nullptr},
+      {"Norwegian", "no"},
+      {"nb", "nb"},
+      {"Pashto", "ps"},
+      {"البشتوية", "ps"},
+      {"پښتو", "ps"},
+      {"sorani kurdish", "ckb"},
+      {"Klingon", nullptr},
       {"", nullptr},
       {" \t ", nullptr},
   };
@@ -276,6 +352,22 @@ TEST(Catalogue, FindArabicNameIsExact) {
   EXPECT_EQ(vo::langs::find("الاردية"), nullptr);
   ASSERT_NE(vo::langs::find("الأردية"), nullptr);
   EXPECT_EQ(vo::langs::find("الأردية")->code, "ur");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Catalogue, ListedForEveryFont) {
+  // The original languages, and later ones in a script none of them uses; a later language in
+  // Latin, Arabic or Devanagari letters is listed where the user's languages name it.
+  const std::pair<const char*, bool> cases[] = {
+      {"ar", true},  {"nl", true},   {"my", true},  {"bo", true},   {"sat", true}, {"mn-Mong", true},
+      {"ps", false}, {"ckb", false}, {"af", false}, {"sat-Deva", false}, {"mn", false},
+  };
+  for (const auto& [code, listed] : cases)
+    EXPECT_EQ(vo::langs::listed_for_every_font(*vo::langs::index_of(code)), listed) << code;
+  EXPECT_FALSE(vo::langs::listed_for_every_font(vo::langs::kLanguageCount));
 }
 
 }  // namespace

@@ -107,6 +107,14 @@ TEST(Xkb, LayoutTable) {
       {"US", "en"},      {" us(intl) ", "en"}, {"ara(digits)", "ar"}, {"in(tam)", "ta"},
       {"in(ben_probhat)", "bn"}, {"ch(fr)", "fr"}, {"ch", "de"},  {"zz", std::nullopt},
       {"", std::nullopt}, {"(us)", std::nullopt},
+      // Layouts of the languages beyond the first 31; Kurdish in Arabic letters is Sorani.
+      {"af", "fa"},      {"af(ps)", "ps"},   {"af(olpc-ps)", "ps"}, {"af(uz)", "uz-Arab"},
+      {"iq", "ar"},      {"iq(ku_ara)", "ckb"}, {"iq(ku)", "ku"}, {"iq(ku_f)", "ku"},
+      {"ir(ku_ara)", "ckb"}, {"tr(ku_alt)", "ku"}, {"pk(snd)", "sd-Arab"}, {"pk(urd-phonetic)", "ur"},
+      {"cn(ug)", "ug"},  {"cn(tib)", "bo"},  {"in(guj)", "gu"},  {"in(guru)", "pa"},
+      {"in(kan)", "kn"}, {"in(mal)", "ml"},  {"in(tel)", "te"},  {"in(olck)", "sat"},
+      {"mm", "my"},      {"kh", "km"},       {"lk", "si"},       {"lk(tam_unicode)", "ta"},
+      {"np", "ne"},      {"la", "lo"},       {"bt", "dz"},       {"mn", "mn"},
   };
   for (const auto& c : cases) EXPECT_EQ(vo::langs::xkb_layout_language(c.layout), c.code) << c.layout;
   EXPECT_EQ(vo::langs::xkb_languages("us,ara,gb,zz,ir(pes_keypad)"), (Codes{"en", "ar", "fa"}));
@@ -171,4 +179,18 @@ TEST_F(DetectEnv, MissingSourcesContributeNothing) {
   unsetenv("LANG");
   EXPECT_EQ(vo::langs::detect(), std::vector<Detected>{});
   EXPECT_EQ(vo::langs::locale_languages(), Codes{});
+}
+
+TEST_F(DetectEnv, PashtoLocaleAndSoraniKeyboard) {
+  setenv("LANGUAGE", "ps", 1);
+  setenv("LC_CTYPE", "ckb_IQ.UTF-8", 1);
+  setenv("XKB_DEFAULT_LAYOUT", "af(ps),iq(ku_ara),us", 1);
+  EXPECT_EQ(vo::langs::input_languages(), (Codes{"ps", "ckb", "en"}));
+  EXPECT_EQ(vo::langs::detect(), (std::vector<Detected>{{"ps", DetectSource::Os},
+                                                        {"ckb", DetectSource::Input},
+                                                        {"en", DetectSource::Input}}));
+  // A Sorani locale alone is found too.
+  setenv("LANGUAGE", "ckb_IQ.UTF-8", 1);
+  setenv("XKB_DEFAULT_LAYOUT", "zz", 1);
+  EXPECT_EQ(vo::langs::detect(), (std::vector<Detected>{{"ckb", DetectSource::Os}}));
 }

@@ -281,6 +281,35 @@ TEST_F(Worker, CachedFacesAreNeverFollowedByAShorterList) {
   EXPECT_EQ(sizes, (std::vector<std::size_t>{16, 17})) << "the cached list, then the final one";
 }
 
+TEST_F(Worker, EntriesOfASmallerCatalogueAreIndexedAgain) {
+  const fs::path naskh = "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf";
+  if (!fs::exists(naskh)) GTEST_SKIP() << naskh << " is not installed";
+  fs::copy_file(naskh, fonts_ / "naskh.ttf");
+  auto writes = [](const vo::fontindex::FaceRecord& f, std::string_view code) {
+    return std::any_of(f.languages.begin(), f.languages.end(), [&](const auto& l) { return l.code == code; });
+  };
+  const auto first = scan();
+  ASSERT_EQ(std::get<Faces>(first.back()).faces.size(), 1u);
+  ASSERT_TRUE(writes(std::get<Faces>(first.back()).faces[0], "ps"));
+
+  // As a build that knew fewer languages wrote it: a row for each, None included.
+  nlohmann::json doc;
+  std::ifstream(data_ / "font-index.json") >> doc;
+  auto& face = doc["files"][(fonts_ / "naskh.ttf").string()]["faces"][0];
+  face["languages"] = nlohmann::json::array({{"ar", "Full"}, {"en", "None"}, {"fa", "Full"}});
+  std::ofstream(data_ / "font-index.json") << doc.dump();
+
+  const auto second = scan();
+  // The old entry is shown first, as it was, and the file is indexed again.
+  const auto& shown = std::get<Faces>(second[2]).faces;
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_FALSE(writes(shown[0], "ps"));
+  EXPECT_TRUE(writes(std::get<Faces>(second.back()).faces[0], "ps"));
+  const auto third = scan();
+  expect_order(third, true, 1, 0);
+  EXPECT_TRUE(writes(std::get<Faces>(third.back()).faces[0], "ps")) << "written back to the cache";
+}
+
 TEST_F(Worker, CappedMissingListsAreCompleted) {
   // Noto Sans Lisu lacks 33 Ukrainian letters: one more than a record's capped list holds.
   const fs::path lisu = "/usr/share/fonts/truetype/noto/NotoSansLisu-Regular.ttf";
@@ -299,9 +328,11 @@ TEST_F(Worker, CappedMissingListsAreCompleted) {
   std::ifstream(data_ / "font-index.json") >> doc;
   const auto& entry = doc["files"][(fonts_ / "lisu.ttf").string()];
   ASSERT_EQ(entry["partial_missing"].size(), 1u);
-  ASSERT_EQ(entry["partial_missing"][0].size(), 1u);
-  EXPECT_EQ(entry["partial_missing"][0][0][0], "uk");
-  EXPECT_EQ(vo::base::count_chars(entry["partial_missing"][0][0][1].get<std::string>()), 33u);
+  // Other Cyrillic languages are cut too; Ukrainian's list is among them.
+  std::string uk_list;
+  for (const auto& pair : entry["partial_missing"][0])
+    if (pair[0] == "uk") uk_list = pair[1].get<std::string>();
+  EXPECT_EQ(vo::base::count_chars(uk_list), 33u);
 
   const auto second = scan();
   expect_order(second, true, 1, 0);

@@ -104,7 +104,18 @@ TEST(PreferencesTest, TheAddListSearchesEveryNameAndLeavesOutTheProfile) {
   const auto rest = listed(mine, "");
   EXPECT_EQ(rest.size(), vo::langs::kLanguageCount - 2);
   EXPECT_EQ(std::find(rest.begin(), rest.end(), "ar"), rest.end());
-  EXPECT_TRUE(listed(mine, "arabic").empty());
+  // Arabic itself is chosen; what "arabic" still finds are languages written in its letters.
+  const auto arabic = listed(mine, "arabic");
+  EXPECT_EQ(std::find(arabic.begin(), arabic.end(), "ar"), arabic.end());
+  for (const char* code : {"apc", "az-Arab", "sd-Arab"})
+    EXPECT_NE(std::find(arabic.begin(), arabic.end(), code), arabic.end()) << code;
+  // Every language of the catalogue is found by its code, its names in both interface
+  // languages and its own name.
+  for (const char* q : {"ckb", "Sorani", "الكردية السورانية",
+                        "کوردیی"}) {
+    const auto hits = listed(empty, q);
+    EXPECT_NE(std::find(hits.begin(), hits.end(), "ckb"), hits.end()) << q;
+  }
 }
 
 // ---- saving ---------------------------------------------------------------------------------

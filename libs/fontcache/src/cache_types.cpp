@@ -1,8 +1,20 @@
 #include "vo/fontcache/cache_types.h"
 
+#include <algorithm>
+
 namespace vo::fontcache {
 
 using vo::fontindex::FaceRecord;
+
+bool measured_by_older_catalogue(const CachedFile& file) {
+  const auto older = [](const FaceRecord& face) {
+    return face.languages.size() < vo::langs::kLanguageCount &&
+           std::any_of(face.languages.begin(), face.languages.end(),
+                       [](const auto& l) { return l.grade == vo::fontindex::Grade::None; });
+  };
+  if (file.unmade) return file.unmade->model != nullptr && !file.unmade->paths.empty() && older(*file.unmade->model);
+  return std::any_of(file.faces.begin(), file.faces.end(), older);
+}
 
 void make_faces(CachedFile& entry) {
   if (!entry.unmade) return;

@@ -176,6 +176,13 @@ Result<std::vector<LanguageSupport>> languages(const CoverageSet& set, Budget& b
   for (const auto& lp : reg.languages) {
     VO_TRY_LET(covered, measure(lp.probe, set, budget));
     LanguageSupport l{std::string(lp.exemplar->code), grade_of(*covered, lp.probe.total), {}};
+    if (l.grade == Grade::Partial && lp.letters.total != 0) {
+      VO_TRY_LET(letters, measure(lp.letters, set, budget));
+      if (*letters == 0) l.grade = Grade::None;
+    }
+    // A face lists the languages it writes at least in part: with hundreds of catalogue
+    // languages, rows of None would be most of every record and of the cache.
+    if (l.grade == Grade::None) continue;
     if (l.grade == Grade::Partial) {
       for (const auto& w : lp.probe.words) {
         std::uint64_t have = w.index < words.size() ? words[w.index] : 0;

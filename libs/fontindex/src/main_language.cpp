@@ -20,13 +20,19 @@ struct ScriptCode {
   std::string_view tag;
   std::string_view code;
 };
-constexpr std::array<ScriptCode, 21> kScriptCodes = {{
+constexpr ScriptCode kScriptCodes[] = {
     {"Arab", "ar"}, {"Aran", "ur"}, {"Latn", "en"}, {"Cyrl", "ru"}, {"Grek", "el"},
     {"Hebr", "he"}, {"Hani", "zh-Hans"}, {"Hans", "zh-Hans"}, {"Hant", "zh-Hant"},
     {"Jpan", "ja"}, {"Hira", "ja"}, {"Kana", "ja"}, {"Kore", "ko"}, {"Hang", "ko"},
     {"Deva", "hi"}, {"Beng", "bn"}, {"Taml", "ta"}, {"Thai", "th"}, {"Ethi", "am"},
     {"Armn", "hy"}, {"Geor", "ka"},
-}};
+    // Scripts of the later catalogue rows, each with the language most of its fonts are made for.
+    {"Mymr", "my"}, {"Khmr", "km"}, {"Sinh", "si"}, {"Telu", "te"}, {"Knda", "kn"},
+    {"Mlym", "ml"}, {"Gujr", "gu"}, {"Guru", "pa"}, {"Orya", "or"}, {"Tibt", "bo"},
+    {"Mong", "mn-Mong"}, {"Laoo", "lo"}, {"Thaa", "dv"}, {"Syrc", "syr"}, {"Nkoo", "nqo"},
+    {"Olck", "sat"}, {"Tfng", "zgh"}, {"Cher", "chr"}, {"Cans", "iu"}, {"Yiii", "ii"},
+    {"Vaii", "vai"}, {"Copt", "cop"}, {"Mtei", "mni-Mtei"},
+};
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <bit>
 #include <map>
 
+#include "vo/base/unicode.h"
+
 namespace vo::fontindex {
 
 namespace {
@@ -66,7 +68,18 @@ bool Probe::contains(char32_t c) const {
 ProbeRegistry build_probe_registry(std::span<const vo::langs::Exemplar> exemplars) {
   std::map<std::string, std::u32string, std::less<>> by_key;  // ordered by key bytes
   for (auto& r : required_characters()) by_key[std::string(r.key)] = std::move(r.chars);
-  for (const auto& e : exemplars) by_key[std::string(e.script)] += e.chars;
+  // The original languages make their scripts' sets; a later language adds to a script only
+  // when none of those writes it, so that a script's grade means what it meant before.
+  const std::size_t core = std::min(exemplars.size(), vo::langs::kCoreLanguageCount);
+  for (const auto& e : exemplars.first(core)) by_key[std::string(e.script)] += e.chars;
+  std::map<std::string, std::u32string, std::less<>> later;
+  for (const auto& e : exemplars.subspan(core)) {
+    if (by_key.contains(e.script)) continue;
+    // Letters only: the joiners and marks a set lists are shared with other scripts.
+    for (char32_t c : e.chars)
+      if (vo::base::is_alphabetic(c)) later[std::string(e.script)].push_back(c);
+  }
+  for (auto& [key, chars] : later) by_key[key] = std::move(chars);
 
   ProbeRegistry reg;
   std::uint32_t max_word = 0;
@@ -78,7 +91,10 @@ ProbeRegistry build_probe_registry(std::span<const vo::langs::Exemplar> exemplar
     note(reg.scripts.back().probe);
   }
   for (const auto& e : exemplars) {
-    reg.languages.push_back({&e, Probe::from_chars(e.chars)});
+    std::u32string letters;
+    for (char32_t c : e.chars)
+      if (vo::base::is_alphabetic(c)) letters.push_back(c);
+    reg.languages.push_back({&e, Probe::from_chars(e.chars), Probe::from_chars(letters)});
     note(reg.languages.back().probe);
   }
   reg.word_count = std::size_t{max_word} + 1;

@@ -35,6 +35,9 @@ struct ScriptProbe {
 struct LanguageProbe {
   const vo::langs::Exemplar* exemplar;  // the row it was built from
   Probe probe;
+  // The alphabetic characters of the set: a face that has none of them does not write the
+  // language at all, whatever marks or joiners it shares with it.
+  Probe letters;
 };
 
 struct ProbeRegistry {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vo/base/unicode.h"
@@ -17,8 +18,12 @@ namespace generated {
 static_assert(generated::kGeneratedExemplarVersion == kExemplarDataVersion,
               "exemplar data and its version constant disagree");
 static_assert(std::size(generated::kGeneratedExemplars) == kLanguageCount);
+static_assert(kCoreLanguageCount + std::size(generated::kGeneratedLanguages) == kLanguageCount);
 
-constexpr std::array<LanguageEntry, kLanguageCount> kCatalogue = {{
+namespace {
+
+// The original languages: their names and samples were chosen by hand and stay as they are.
+constexpr std::array<LanguageEntry, kCoreLanguageCount> kCoreLanguages = {{
     {"ar", "Arabic", "العربية", "العربية", "Arab",
      "نص حكيم له سر قاطع وذو شأن عظيم مكتوب على ثوب أخضر ومغلف بجلد أزرق",
      "Known Arabic pangram (all 28 letters), common in Arabic type specimens",
@@ -145,6 +150,15 @@ constexpr std::array<LanguageEntry, kLanguageCount> kCatalogue = {{
      false},
 }};
 
+}  // namespace
+
+constexpr std::array<LanguageEntry, kLanguageCount> kCatalogue = [] {
+  std::array<LanguageEntry, kLanguageCount> rows{};
+  auto next = std::copy(kCoreLanguages.begin(), kCoreLanguages.end(), rows.begin());
+  std::copy(std::begin(generated::kGeneratedLanguages), std::end(generated::kGeneratedLanguages), next);
+  return rows;
+}();
+
 constexpr std::array<Exemplar, kLanguageCount> kExemplars = [] {
   std::array<Exemplar, kLanguageCount> rows{};
   std::copy(std::begin(generated::kGeneratedExemplars), std::end(generated::kGeneratedExemplars), rows.begin());
@@ -162,6 +176,34 @@ constexpr bool tables_agree() {
   return true;
 }
 static_assert(tables_agree(), "catalogue and exemplar rows must describe the same languages");
+
+// Codes the system may use for a catalogue language under another name.
+constexpr std::pair<std::string_view, std::string_view> kLanguageAliases[] = {
+    {"iw", "he"},  {"in", "id"},  {"ji", "yi"},  {"zsm", "ms"}, {"pes", "fa"}, {"prs", "fa"},
+    {"tl", "fil"}, {"kmr", "ku"}, {"pbu", "ps"}, {"pbt", "ps"}, {"pst", "ps"}, {"pnb", "pa-Arab"},
+    {"uig", "ug"}, {"snd", "sd"}, {"kas", "ks"}, {"mo", "ro"},
+};
+
+// glibc locale modifiers that name a script.
+constexpr std::pair<std::string_view, std::string_view> kModifierScripts[] = {
+    {"latin", "latn"}, {"cyrillic", "cyrl"}, {"devanagari", "deva"}, {"arabic", "arab"},
+};
+
+// Regions where a language is written in another script than its usual one.
+struct RegionScript {
+  std::string_view language, region, script;
+};
+constexpr RegionScript kRegionScripts[] = {
+    {"pa", "pk", "arab"}, {"uz", "af", "arab"}, {"az", "ir", "arab"}, {"kk", "cn", "arab"},
+    {"mn", "cn", "mong"}, {"ku", "iq", "arab"}, {"ku", "ir", "arab"}, {"sd", "in", "arab"},
+};
+
+// The catalogue code whose lower-case form is `lowered`.
+std::optional<std::string_view> row_code(std::string_view lowered) {
+  for (const LanguageEntry& row : kCatalogue)
+    if (base::ascii_lower(row.code) == lowered) return row.code;
+  return std::nullopt;
+}
 
 bool is_ascii_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -185,6 +227,14 @@ const std::array<LoweredNames, kLanguageCount>& lowered_names() {
 
 }  // namespace
 
+bool listed_for_every_font(std::size_t index) {
+  if (index < kCoreLanguageCount) return true;
+  if (index >= kLanguageCount) return false;
+  for (std::size_t i = 0; i < kCoreLanguageCount; ++i)
+    if (kCatalogue[i].script == kCatalogue[index].script) return false;
+  return true;
+}
+
 std::optional<std::size_t> index_of(std::string_view code) {
   for (std::size_t i = 0; i < kLanguageCount; ++i) {
     if (kCatalogue[i].code == code) return i;
@@ -205,7 +255,9 @@ const Exemplar* get_exemplar(std::string_view code) {
 std::optional<std::string_view> normalize(std::string_view locale) {
   std::string_view s = base::trim(locale);
   if (s.empty()) return std::nullopt;
-  // A modifier ("@euro") goes first, then the encoding (".UTF-8").
+  // A modifier ("@euro", "@latin") goes first, then the encoding (".UTF-8").
+  std::string modifier;
+  if (auto at = s.find('@'); at != std::string_view::npos) modifier = base::ascii_lower(s.substr(at + 1));
   s = s.substr(0, s.find('@'));
   s = s.substr(0, s.find('.'));
   if (s.empty()) return std::nullopt;
@@ -227,27 +279,41 @@ std::optional<std::string_view> normalize(std::string_view locale) {
     rest.remove_prefix(dash + 1);
   }
 
-  std::string_view primary = parts.front();
+  std::string primary(parts.front());
   if (primary == "zh") {
     bool traditional = std::any_of(parts.begin() + 1, parts.end(), [](std::string_view p) {
       return p == "tw" || p == "hk" || p == "mo" || p == "hant";
     });
-    primary = traditional ? "zh-hant" : "zh-hans";
-  } else if (primary == "iw") {
-    primary = "he";
-  } else if (primary == "in") {
-    primary = "id";
-  } else if (primary == "zsm") {
-    primary = "ms";
-  } else if (primary == "pes" || primary == "prs") {
-    primary = "fa";
-  } else if (primary == "nb" || primary == "fil") {
-    return std::nullopt;
+    return traditional ? std::string_view("zh-Hant") : std::string_view("zh-Hans");
+  }
+  for (const auto& [from, to] : kLanguageAliases)
+    if (primary == from) primary = to;
+  if (auto dash = primary.find('-'); dash != std::string::npos) {
+    // An alias that names a script form ("pnb": Punjabi in Shahmukhi).
+    return row_code(base::ascii_lower(primary));
   }
 
-  for (const LanguageEntry& row : kCatalogue) {
-    if (base::ascii_lower(row.code) == primary) return row.code;
+  // The script a tag names, or that its glibc modifier or region implies.
+  std::string script;
+  for (std::size_t i = 1; i < parts.size(); ++i)
+    if (parts[i].size() == 4 && std::none_of(parts[i].begin(), parts[i].end(), [](char c) { return c >= '0' && c <= '9'; })) script = parts[i];
+  if (script.empty()) {
+    for (const auto& [name, code] : kModifierScripts)
+      if (modifier == name) script = code;
   }
+  if (script.empty()) {
+    for (std::size_t i = 1; i < parts.size() && script.empty(); ++i)
+      for (const auto& r : kRegionScripts)
+        if (primary == r.language && parts[i] == r.region) script = r.script;
+  }
+  if (!script.empty()) {
+    if (auto code = row_code(primary + "-" + script)) return code;
+  }
+  if (auto code = row_code(primary)) return code;
+  // A language whose every row names its script: the first is its usual writing.
+  const std::string prefix = primary + "-";
+  for (const LanguageEntry& row : kCatalogue)
+    if (base::ascii_lower(row.code).starts_with(prefix)) return row.code;
   return std::nullopt;
 }
 

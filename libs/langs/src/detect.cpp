@@ -53,7 +53,17 @@ constexpr NameCode kXkbLayouts[] = {
     {"th", "th"},      {"cn", "zh-Hans"}, {"tw", "zh-Hant"}, {"jp", "ja"},      {"kr", "ko"},
     {"et", "am"},      {"am", "hy"},      {"ge", "ka"},      {"my", "ms"},      {"id", "id"},
     {"ke", "sw"},      {"tz", "sw"},      {"vn", "vi"},      {"pl", "pl"},      {"nl", "nl"},
-    {"be", "nl"},      {"lk", "ta"},
+    {"be", "nl"},      {"lk", "si"},      {"af", "fa"},      {"mm", "my"},      {"kh", "km"},
+    {"np", "ne"},      {"la", "lo"},      {"bt", "dz"},      {"mn", "mn"},      {"by", "be"},
+    {"bg", "bg"},      {"mk", "mk"},      {"rs", "sr"},      {"me", "sr-Latn"}, {"ba", "bs"},
+    {"hr", "hr"},      {"si", "sl"},      {"sk", "sk"},      {"cz", "cs"},      {"hu", "hu"},
+    {"ro", "ro"},      {"md", "ro"},      {"lt", "lt"},      {"lv", "lv"},      {"ee", "et"},
+    {"fi", "fi"},      {"se", "sv"},      {"no", "nb"},      {"dk", "da"},      {"is", "is"},
+    {"fo", "fo"},      {"al", "sq"},      {"mt", "mt"},      {"kz", "kk"},      {"kg", "ky"},
+    {"tj", "tg"},      {"tm", "tk"},      {"uz", "uz"},      {"az", "az"},      {"mv", "dv"},
+    {"ph", "fil"},     {"epo", "eo"},     {"sn", "wo"},      {"ml", "bm"},      {"bw", "tn"},
+    {"er", "ti"},      {"dz", "kab"},      {"tn", "ar"},      {"eg", "ar"},      {"lb", "ar"},
+    {"jo", "ar"},      {"sa", "ar"},      {"ae", "ar"},      {"ng", "en"},      {"gh", "en"},
 };
 
 // Variants that name another language than their layout's default.
@@ -62,9 +72,26 @@ struct VariantCode {
   std::string_view variant_prefix;
   std::string_view code;
 };
+// Checked in order: a longer prefix comes before a shorter one it starts with.
 constexpr VariantCode kXkbVariants[] = {
-    {"in", "tam", "ta"}, {"in", "ben", "bn"}, {"in", "eng", "en"},
-    {"in", "urd", "ur"}, {"ch", "fr", "fr"},  {"ca", "eng", "en"},
+    {"in", "tam", "ta"},     {"in", "ben", "bn"},      {"in", "eng", "en"},   {"in", "urd", "ur"},
+    {"in", "guj", "gu"},     {"in", "guru", "pa"},     {"in", "jhelum", "pa"}, {"in", "kan", "kn"},
+    {"in", "mal", "ml"},     {"in", "ori", "or"},      {"in", "tel", "te"},   {"in", "mar", "mr"},
+    {"in", "san", "sa"},     {"in", "olck", "sat"},    {"in", "hin", "hi"},   {"in", "bolnagri", "hi"},
+    {"in", "asm", "as"},     {"in", "mni", "mni"},     {"in", "sat", "sat"},  {"in", "kag", "kn"},
+    {"ch", "fr", "fr"},      {"ca", "eng", "en"},      {"ca", "ike", "iu"},
+    {"af", "ps", "ps"},      {"af", "olpc-ps", "ps"},  {"af", "uz", "uz-Arab"}, {"af", "olpc-uz", "uz-Arab"},
+    // Kurdish: the Arabic-script layouts write Sorani, the Latin ones Kurmanji.
+    {"iq", "ku_ara", "ckb"}, {"iq", "ku", "ku"},       {"ir", "ku_ara", "ckb"}, {"ir", "ku", "ku"},
+    {"tr", "ku", "ku"},      {"sy", "ku", "ku"},       {"sy", "syc", "syr"},  {"ir", "ave", "fa"},
+    {"pk", "snd", "sd-Arab"}, {"pk", "ara", "ar"},     {"cn", "ug", "ug"},    {"cn", "tib", "bo"},
+    {"cn", "mon", "mn-Mong"}, {"lk", "tam", "ta"},     {"ru", "tt", "tt"},    {"ru", "cv", "cv"},
+    {"ru", "sah", "sah"},    {"ru", "os", "os"},       {"ru", "bak", "ba"},   {"ma", "tifinagh", "zgh"},
+    {"ma", "french", "fr"},  {"dz", "ar", "ar"},
+    {"es", "cat", "ca"},     {"fr", "oci", "oc"},      {"fr", "bre", "br"},   {"gb", "gla", "gd"},
+    {"ie", "ogam", "ga"},    {"ng", "yoruba", "yo"},   {"ng", "igbo", "ig"},  {"ng", "hausa", "ha"},
+    {"gh", "ewe", "ee"},     {"gh", "akan", "ak"},     {"gh", "ga", "gaa"},   {"gh", "hausa", "ha"},
+    {"rs", "latin", "sr-Latn"}, {"it", "fur", "fur"},
 };
 
 std::optional<std::string_view> lookup(std::span<const NameCode> table, std::string_view name) {

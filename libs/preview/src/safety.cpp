@@ -170,7 +170,8 @@ CatalogueText catalogue(gui::Context& ctx, std::string_view family, const langs:
   }
   sort_unique(missing);
   CatalogueText out;
-  if (!sample.error && sample.notdef == 0 && missing.empty()) {
+  // A language with no sample sentence shows its letters instead.
+  if (!language.sample.empty() && !sample.error && sample.notdef == 0 && missing.empty()) {
     out.text = std::string(language.sample);
     out.sample = true;
   } else {

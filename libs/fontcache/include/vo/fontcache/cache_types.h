@@ -11,6 +11,7 @@
 
 #include "vo/base/path.h"
 #include "vo/fontindex/model.h"
+#include "vo/langs/catalogue.h"
 
 namespace vo::fontcache {
 
@@ -53,6 +54,12 @@ struct CachedFile {
   }
 };
 
+// Whether the entry's faces were measured against a smaller language catalogue: builds that
+// knew fewer languages listed a row for every one of them, None included, and this one lists
+// only the languages a face writes. Such an entry loads as it is, and a scan indexes its file
+// again so that the languages added since are measured too.
+bool measured_by_older_catalogue(const CachedFile& file);
+
 // Makes the faces of an entry loaded unmade, from its model's, which must be in place then;
 // nothing for any other entry.
 void make_faces(CachedFile& entry);
@@ -78,7 +85,8 @@ inline constexpr std::uint64_t kCacheEntryBytes = 33'554'432;  // 32 MiB: one fi
 inline constexpr std::size_t kCachePairLimit = 31;
 inline constexpr std::size_t kCacheCodeBytes = 16;
 inline constexpr std::size_t kCacheMissingChars = 15'000;
-inline constexpr std::size_t kCacheLanguageLimit = 31;
+// One row per catalogue language at most (caches of a smaller catalogue load as they are).
+inline constexpr std::size_t kCacheLanguageLimit = vo::langs::kLanguageCount;
 inline constexpr std::size_t kCacheScriptLimit = 64;
 inline constexpr std::size_t kCacheAxisLimit = 64;
 inline constexpr std::size_t kCacheInstanceLimit = 256;
