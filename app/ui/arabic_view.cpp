@@ -90,7 +90,11 @@ std::vector<const LanguageEntry*> arabic_view_languages(const vo::langs::Profile
     if (e && e->script == "Arab" && std::ranges::find(out, e) == out.end()) out.push_back(e);
   };
   for (const auto& e : profile.entries) add(vo::langs::get(e.code));
-  for (const auto& e : vo::langs::kCatalogue) add(&e);
+  // Beyond the user's own, the languages every font is listed under: a face that writes Arabic
+  // writes a score of other Arabic-script languages, and a line and a button for each would bury
+  // the table (the report command covers them all).
+  for (std::size_t i = 0; i < vo::langs::kCatalogue.size(); ++i)
+    if (vo::langs::listed_for_every_font(i)) add(&vo::langs::kCatalogue[i]);
   return out;
 }
 

@@ -36,7 +36,8 @@ std::optional<vo::arabic::Summary> arabic_language_summary(vo::gui::Context& ctx
 // Whether the face supports any Arabic-script catalogue language (the view is offered then).
 bool writes_arabic_script(const FaceRecord& face);
 
-// The Arabic-script languages in view order: the profile's first, then the catalogue's.
+// The Arabic-script languages in view order: the profile's first, then those of the catalogue
+// every font is listed under (Arabic, Persian, Urdu); the same ones give the cards their chips.
 std::vector<const LanguageEntry*> arabic_view_languages(const vo::langs::Profile& profile);
 
 // "Persian: 32 of 32 letters in all their forms; 2 marks not positioned; Persian digits: yes"

@@ -80,6 +80,16 @@ TEST(ArabicView, LanguagesAndFaces) {
   EXPECT_EQ(languages.front()->code, "ur") << "the profile's Arabic-script language first";
   for (const LanguageEntry* l : languages) EXPECT_EQ(l->script, "Arab");
   EXPECT_EQ(std::ranges::count(languages, vo::langs::get("ur")), 1);
+  // Beyond the profile only the languages every font is listed under: a face writing Arabic
+  // writes a score of others, which would bury the view and the cards in lines and chips.
+  const auto codes = [](const auto& list) {
+    std::vector<std::string_view> out;
+    for (const LanguageEntry* l : list) out.push_back(l->code);
+    return out;
+  };
+  EXPECT_EQ(codes(languages), (std::vector<std::string_view>{"ur", "ar", "fa"}));
+  profile.entries.push_back({"ps", vo::langs::EntrySource::added()});
+  EXPECT_EQ(codes(arabic_view_languages(profile)), (std::vector<std::string_view>{"ur", "ps", "ar", "fa"}));
 
   FaceRecord face;
   face.cmap_kind = CmapKind::unicode();
