@@ -11,7 +11,7 @@
 #include "commands/index_fonts.h"
 #include "commands/manage_cmd.h"
 #include "commands/shape_cmd.h"
-#include "commands/specimen_cmd.h"
+#include "commands/proof_cmd.h"
 #include "ui/app.h"
 #include "commands/scan_cmd.h"
 #include "ui/window_icon.h"
@@ -137,7 +137,7 @@ int run_main(const std::vector<std::string>& args) {
   if (int i = find_flag(args, "--shape"); i >= 0)
     return run_shape_command({args.begin() + i + 1, args.end()}, std::cout, std::cerr);
   if (int i = find_flag(args, "--specimen"); i >= 0)
-    return run_specimen_command({args.begin() + i + 1, args.end()}, std::cout, std::cerr);
+    return run_proof_command({args.begin() + i + 1, args.end()}, std::cout, std::cerr);
   if (find_flag(args, "--disabled") >= 0) return run_disabled_command(std::cout, std::cerr);
   if (find_flag(args, "--duplicates") >= 0) {
     vo::base::use_batch_heaps();

@@ -1,5 +1,5 @@
 #pragma once
-// A printable specimen of font faces: a PDF of A4 pages, each face starting a page with its
+// A printable proof sheet of font faces: a PDF of A4 pages, each face starting a page with its
 // family and style names, then the custom text or the catalogue's samples of the languages
 // the face writes, then a waterfall of sizes. Text is shaped as the preview shapes it and
 // drawn through the face itself, embedded, with its characters kept so that readers can
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace vo::specimen {
+namespace vo::proof {
 
 struct FaceSource {
   std::filesystem::path path;
@@ -52,7 +52,7 @@ inline constexpr float kWaterfall[] = {9, 12, 16, 24, 36, 48, 72};
 
 // The PDF's bytes and what went into them. Faces that cannot be read are named in the PDF and
 // the report; an error only when cairo itself fails.
-std::expected<std::string, std::string> render_specimen(std::span<const FaceSource> faces, const Options& options,
+std::expected<std::string, std::string> render_proof(std::span<const FaceSource> faces, const Options& options,
                                                         Report& report);
 
-}  // namespace vo::specimen
+}  // namespace vo::proof

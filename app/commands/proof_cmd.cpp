@@ -1,4 +1,4 @@
-#include "commands/specimen_cmd.h"
+#include "commands/proof_cmd.h"
 
 #include <charconv>
 #include <cstdio>
@@ -16,7 +16,7 @@
 #include "vo/fontindex/parser.h"
 #include "vo/langs/catalogue.h"
 #include "vo/preview/font_file.h"
-#include "vo/specimen/specimen.h"
+#include "vo/proof/proof.h"
 
 namespace vofont {
 
@@ -24,7 +24,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
-namespace vs = vo::specimen;
+namespace vs = vo::proof;
 
 constexpr std::size_t kMaxTextBytes = 4096;
 
@@ -92,11 +92,11 @@ std::string family_of(const vo::fontindex::FaceRecord& r) {
 
 }  // namespace
 
-int run_specimen_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run_proof_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   auto a = parse(args);
   if (!a) {
     err << "Cannot make a specimen: " << a.error() << '\n';
-    return kSpecimenUsage;
+    return kProofUsage;
   }
   // Files first; a name that is no file is a family of the library, found by the scan the
   // window runs (once, and only when needed).
@@ -141,18 +141,18 @@ int run_specimen_command(const std::vector<std::string>& args, std::ostream& out
   }
   if (sources.empty()) {
     err << "Cannot make a specimen: no face to show\n";
-    return kSpecimenFailed;
+    return kProofFailed;
   }
 
   vs::Report report;
-  auto pdf = vs::render_specimen(sources, a->options, report);
+  auto pdf = vs::render_proof(sources, a->options, report);
   if (!pdf) {
     err << "Cannot make a specimen: " << pdf.error() << '\n';
-    return kSpecimenFailed;
+    return kProofFailed;
   }
   if (auto written = vo::base::write_atomic(a->out, *pdf); !written) {
     err << "Cannot write " << vo::base::display(a->out) << ": " << written.error().message << '\n';
-    return kSpecimenFailed;
+    return kProofFailed;
   }
 
   Json faces = Json::array();
@@ -187,7 +187,7 @@ int run_specimen_command(const std::vector<std::string>& args, std::ostream& out
   doc["not_found"] = std::move(unknown);
   out << doc.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
   out.flush();
-  return refused ? kSpecimenRefused : kSpecimenDone;
+  return refused ? kProofRefused : kProofDone;
 }
 
 }  // namespace vofont

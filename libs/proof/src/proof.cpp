@@ -1,4 +1,4 @@
-#include "vo/specimen/specimen.h"
+#include "vo/proof/proof.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +19,7 @@
 #include "vo/preview/font_file.h"
 #include "vo/preview/shaping.h"
 
-namespace vo::specimen {
+namespace vo::proof {
 
 namespace {
 
@@ -441,7 +441,7 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
 
 }  // namespace
 
-std::expected<std::string, std::string> render_specimen(std::span<const FaceSource> faces, const Options& options,
+std::expected<std::string, std::string> render_proof(std::span<const FaceSource> faces, const Options& options,
                                                         Report& report) {
   std::string pdf;
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append, &pdf, kA4Width, kA4Height);
@@ -466,4 +466,4 @@ std::expected<std::string, std::string> render_specimen(std::span<const FaceSour
   return pdf;
 }
 
-}  // namespace vo::specimen
+}  // namespace vo::proof

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/temp_folder.h"
-#include "commands/specimen_cmd.h"
+#include "commands/proof_cmd.h"
 #include "vo/base/utf8.h"
 
 namespace vofont {
@@ -55,9 +55,9 @@ struct Outcome {
   Json report;
   std::string err;
 };
-Outcome specimen(const std::vector<std::string>& args) {
+Outcome make_proof(const std::vector<std::string>& args) {
   std::ostringstream out, err;
-  const int status = run_specimen_command(args, out, err);
+  const int status = run_proof_command(args, out, err);
   return {status, out.str().empty() ? Json() : Json::parse(out.str()), err.str()};
 }
 
@@ -94,7 +94,7 @@ long dark_pixels(const fs::path& pdf, const fs::path& dir) {
   return in ? dark : -1;
 }
 
-TEST(SpecimenCommand, PopplerFindsTheFacesEmbeddedTheTextAndAPage) {
+TEST(ProofCommand, PopplerFindsTheFacesEmbeddedTheTextAndAPage) {
   if (!have_tools()) GTEST_SKIP() << "poppler-utils is not installed";
   const struct {
     const char* font;
@@ -114,8 +114,8 @@ TEST(SpecimenCommand, PopplerFindsTheFacesEmbeddedTheTextAndAPage) {
     const fs::path pdf = dir.path() / "out.pdf";
     std::vector<std::string> args = {pdf.string(), c.font};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    const Outcome o = specimen(args);
-    ASSERT_EQ(o.status, kSpecimenDone) << o.err;
+    const Outcome o = make_proof(args);
+    ASSERT_EQ(o.status, kProofDone) << o.err;
     ASSERT_TRUE(fs::exists(pdf));
 
     // Every font of the face is embedded (the shaped text, and the subset cairo keeps for
@@ -150,7 +150,7 @@ TEST(SpecimenCommand, PopplerFindsTheFacesEmbeddedTheTextAndAPage) {
 // The glyphs the PDF holds are those HarfBuzz's own shaper gives for the same text and language,
 // and a line of both directions puts its runs in reading order: Arabic digits read left to right
 // at the left end of a right-to-left line.
-TEST(SpecimenCommand, GlyphsDrawnAreHarfBuzzOwn) {
+TEST(ProofCommand, GlyphsDrawnAreHarfBuzzOwn) {
   if (std::system("command -v hb-shape >/dev/null 2>&1") != 0) GTEST_SKIP() << "hb-shape is not installed";
   struct Piece {
     const char* text;
@@ -179,8 +179,8 @@ TEST(SpecimenCommand, GlyphsDrawnAreHarfBuzzOwn) {
       args.insert(args.end(), {"--language", c.language});
       hb += std::string(" --language=") + c.language;
     }
-    const Outcome o = specimen(args);
-    ASSERT_EQ(o.status, kSpecimenDone) << o.err;
+    const Outcome o = make_proof(args);
+    ASSERT_EQ(o.status, kProofDone) << o.err;
     std::vector<std::uint32_t> expected;
     for (const Piece& p : c.visual) {
       std::string cmd = hb;
@@ -202,14 +202,14 @@ TEST(SpecimenCommand, GlyphsDrawnAreHarfBuzzOwn) {
 
 // Never a substitute: the face that lacks letters of the text is refused on its page and in the
 // report, its missing letters named, and the other face still draws it.
-TEST(SpecimenCommand, AFaceThatCannotDrawTheTextIsRefusedWithItsMissingLetters) {
+TEST(ProofCommand, AFaceThatCannotDrawTheTextIsRefusedWithItsMissingLetters) {
   if (!have_tools()) GTEST_SKIP() << "poppler-utils is not installed";
   for (const char* f : {kNotoSans, kAmiri})
     if (!fs::exists(f)) GTEST_SKIP() << f;
   TempDir dir;
   const fs::path pdf = dir.path() / "out.pdf";
-  const Outcome o = specimen({pdf.string(), kNotoSans, kAmiri, "--text", "Hamburg بسم"});
-  ASSERT_EQ(o.status, kSpecimenRefused) << o.err;
+  const Outcome o = make_proof({pdf.string(), kNotoSans, kAmiri, "--text", "Hamburg بسم"});
+  ASSERT_EQ(o.status, kProofRefused) << o.err;
   ASSERT_EQ(o.report["faces"].size(), 2u);
   const Json& refused = o.report["faces"][0];
   EXPECT_EQ(refused["family"], "Noto Sans");
@@ -237,21 +237,21 @@ TEST(SpecimenCommand, AFaceThatCannotDrawTheTextIsRefusedWithItsMissingLetters) 
 
 // A line break parts paragraphs rather than being a character the face lacks; a face that lacks
 // letters of any paragraph is refused once, naming them all.
-TEST(SpecimenCommand, LineBreaksPartParagraphs) {
+TEST(ProofCommand, LineBreaksPartParagraphs) {
   for (const char* f : {kDejaVu, kNotoSans})
     if (!fs::exists(f)) GTEST_SKIP() << f;
   TempDir dir;
   const std::string pdf = (dir.path() / "out.pdf").string();
-  const Outcome drawn = specimen({pdf, kDejaVu, "--text", "First line\r\n\nSecond line\n"});
-  ASSERT_EQ(drawn.status, kSpecimenDone) << drawn.err;
+  const Outcome drawn = make_proof({pdf, kDejaVu, "--text", "First line\r\n\nSecond line\n"});
+  ASSERT_EQ(drawn.status, kProofDone) << drawn.err;
   const Json& lines = drawn.report["faces"][0]["lines"];
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0]["text"], "First line");
   EXPECT_EQ(lines[1]["text"], "Second line");
   EXPECT_EQ(lines[2]["text"], "First line") << "the waterfall shows the first paragraph";
 
-  const Outcome refused = specimen({pdf, kNotoSans, "--text", "First ب\nSecond س"});
-  ASSERT_EQ(refused.status, kSpecimenRefused) << refused.err;
+  const Outcome refused = make_proof({pdf, kNotoSans, "--text", "First ب\nSecond س"});
+  ASSERT_EQ(refused.status, kProofRefused) << refused.err;
   const Json& one = refused.report["faces"][0]["lines"];
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0]["missing"], Json::array({"U+0628", "U+0633"}));
@@ -259,22 +259,22 @@ TEST(SpecimenCommand, LineBreaksPartParagraphs) {
 
 // A colour face, whose glyphs cairo draws as images: its samples are drawn, and the texts the
 // report names are those asked for (cairo 1.16 writes into the characters it is handed there).
-TEST(SpecimenCommand, AColourFaceIsDrawnAndItsTextsKept) {
+TEST(ProofCommand, AColourFaceIsDrawnAndItsTextsKept) {
   if (!fs::exists(kQuranColoured)) GTEST_SKIP() << kQuranColoured;
   TempDir dir;
   const std::string pdf = (dir.path() / "out.pdf").string();
-  const Outcome text = specimen({pdf, kQuranColoured, "--text", "بسم الله"});
-  ASSERT_EQ(text.status, kSpecimenDone) << text.err;
+  const Outcome text = make_proof({pdf, kQuranColoured, "--text", "بسم الله"});
+  ASSERT_EQ(text.status, kProofDone) << text.err;
   for (const auto& line : text.report["faces"][0]["lines"]) {
     EXPECT_EQ(line["text"], "بسم الله");
     EXPECT_FALSE(line["glyphs"].empty());
   }
-  const Outcome samples = specimen({pdf, kQuranColoured});
-  EXPECT_NE(samples.status, kSpecimenFailed) << samples.err;
+  const Outcome samples = make_proof({pdf, kQuranColoured});
+  EXPECT_NE(samples.status, kProofFailed) << samples.err;
   EXPECT_TRUE(fs::exists(pdf));
 }
 
-TEST(SpecimenCommand, FamilyNamesEveryStyleOfTheLibrary) {
+TEST(ProofCommand, FamilyNamesEveryStyleOfTheLibrary) {
   if (!have_tools()) GTEST_SKIP() << "poppler-utils is not installed";
   if (!fs::exists(kAmiri)) GTEST_SKIP() << kAmiri;
   TempDir home, dir;
@@ -284,12 +284,12 @@ TEST(SpecimenCommand, FamilyNamesEveryStyleOfTheLibrary) {
     env.emplace_back(v, s ? std::optional<std::string>(s) : std::nullopt);
     ::setenv(v, home.path().c_str(), 1);
   }
-  const Outcome o = specimen({(dir.path() / "out.pdf").string(), "amiri", "--language", "ar"});
+  const Outcome o = make_proof({(dir.path() / "out.pdf").string(), "amiri", "--language", "ar"});
   for (const auto& [k, v] : env) {
     if (v) ::setenv(k.c_str(), v->c_str(), 1);
     else ::unsetenv(k.c_str());
   }
-  ASSERT_EQ(o.status, kSpecimenDone) << o.err;
+  ASSERT_EQ(o.status, kProofDone) << o.err;
   ASSERT_TRUE(fs::exists(dir.path() / "out.pdf"));
   std::vector<std::string> styles;
   unsigned page = 0;
@@ -309,7 +309,7 @@ TEST(SpecimenCommand, FamilyNamesEveryStyleOfTheLibrary) {
   EXPECT_EQ(styles.front(), "Regular") << "upright and lightest first";
 }
 
-TEST(SpecimenCommand, WrongArgumentsAndFailuresWriteNothing) {
+TEST(ProofCommand, WrongArgumentsAndFailuresWriteNothing) {
   if (!fs::exists(kDejaVu)) GTEST_SKIP() << kDejaVu;
   TempDir dir;
   const fs::path out = dir.path() / "out.pdf";
@@ -320,22 +320,22 @@ TEST(SpecimenCommand, WrongArgumentsAndFailuresWriteNothing) {
     int status;
     const char* says;
   } cases[] = {
-      {{o}, kSpecimenUsage, "give the PDF to write and at least one font file or family"},
-      {{(dir.path() / "out.png").string(), kDejaVu}, kSpecimenUsage, "does not end in .pdf"},
-      {{o, kDejaVu, "--size", "0"}, kSpecimenUsage, "--size: \"0\" is not a size"},
-      {{o, kDejaVu, "--size", "12pt"}, kSpecimenUsage, "--size: \"12pt\""},
-      {{o, kDejaVu, "--language", "klingon"}, kSpecimenUsage, "not a language of the catalogue"},
-      {{o, kDejaVu, "--text"}, kSpecimenUsage, "--text needs a value"},
-      {{o, kDejaVu, "--text", "\xff"}, kSpecimenUsage, "--text is not UTF-8"},
-      {{o, kDejaVu, "--paper", "a4"}, kSpecimenUsage, "unknown option --paper"},
-      {{o, notes.string()}, kSpecimenFailed, "is not a font file"},
-      {{(dir.path() / "no-such-folder" / "out.pdf").string(), kDejaVu}, kSpecimenFailed, "Cannot write"},
+      {{o}, kProofUsage, "give the PDF to write and at least one font file or family"},
+      {{(dir.path() / "out.png").string(), kDejaVu}, kProofUsage, "does not end in .pdf"},
+      {{o, kDejaVu, "--size", "0"}, kProofUsage, "--size: \"0\" is not a size"},
+      {{o, kDejaVu, "--size", "12pt"}, kProofUsage, "--size: \"12pt\""},
+      {{o, kDejaVu, "--language", "klingon"}, kProofUsage, "not a language of the catalogue"},
+      {{o, kDejaVu, "--text"}, kProofUsage, "--text needs a value"},
+      {{o, kDejaVu, "--text", "\xff"}, kProofUsage, "--text is not UTF-8"},
+      {{o, kDejaVu, "--paper", "a4"}, kProofUsage, "unknown option --paper"},
+      {{o, notes.string()}, kProofFailed, "is not a font file"},
+      {{(dir.path() / "no-such-folder" / "out.pdf").string(), kDejaVu}, kProofFailed, "Cannot write"},
   };
   // An older specimen in the output's place is kept whole by every failure.
   std::ofstream(out) << "older";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
-    const Outcome r = specimen(c.args);
+    const Outcome r = make_proof(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_TRUE(r.report.is_null()) << "no report";

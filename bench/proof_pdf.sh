@@ -4,7 +4,7 @@
 # through the same cairo surface, and prints the median times, their ratio and peak memory
 # (/usr/bin/time -v's maximum resident set size).
 #
-#   bench/specimen_pdf.sh              RUNS=20 VOFONT=build/app/vofont bench/specimen_pdf.sh
+#   bench/proof_pdf.sh              RUNS=20 VOFONT=build/app/vofont bench/proof_pdf.sh
 set -euo pipefail
 
 RUNS=${RUNS:-10}
